@@ -1,0 +1,3 @@
+#pragma once
+// Gives the caller back the minutes the call has used so far.
+void GiveTimeBack();

@@ -1,0 +1,130 @@
+// Start and end of the host platform, and the process services of the core.
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "platform/host/keyboard_source.h"
+#include "platform/host/machine.h"
+#include "platform/host/settings.h"
+#include "platform/host/terminal.h"
+#include "platform/host/terminal_view.h"
+#include "platform/host/video_memory.h"
+#include "platform/process.h"
+
+namespace {
+
+std::vector<std::string> programArguments;
+std::vector<std::function<void()>> exitActions;
+HostExitTrap exitTrap;
+bool standardOutputToError = false;
+std::string* outputCapture = nullptr;
+
+// The terminal belongs to the caller when the stdio link runs on it.
+bool TerminalUsedByLink()
+{
+    return StdioLinkConfigured() && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+}
+
+void SetUpTerminalAndKeyboard()
+{
+    const HostSettings& settings = Settings();
+    const bool terminal = !TerminalUsedByLink() && TerminalOpen();
+
+    bool showScreen = false;
+    if (settings.screen == ScreenMode::Tty) {
+        showScreen = terminal;
+        if (!terminal)
+            std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
+    } else if (settings.screen == ScreenMode::Default) {
+        showScreen = terminal;
+    }
+
+    const bool stdinIsKeyboard = !isatty(STDIN_FILENO) && !StdioLinkConfigured();
+    if (stdinIsKeyboard)
+        KeyboardUse(STDIN_FILENO, false);
+    else if (terminal)
+        KeyboardUse(TerminalFd(), true);
+
+    if (terminal && (showScreen || !stdinIsKeyboard)) {
+        TerminalEnterRaw();
+        HostAtExit(TerminalRestore);
+    }
+    if (showScreen) {
+        TerminalViewStart(TerminalFd());
+        HostSetScreenViewActive(true);
+        HostAtExit([] {
+            HostSetScreenViewActive(false);
+            TerminalViewStop();
+        });
+    }
+}
+
+} // namespace
+
+void HostSetArguments(const std::vector<std::string>& arguments) { programArguments = arguments; }
+
+void HostStart(const std::vector<std::string>& arguments)
+{
+    programArguments = arguments;
+    SetSettings(ReadSettingsFromEnvironment());
+    HostRedirectStandardOutputToError(StdioLinkConfigured());
+    KeyboardInstallBreakHandler();
+    SetUpTerminalAndKeyboard();
+    MachineStart();
+    HostAtExit(MachineStop);
+    const std::string dump = Settings().screenDump;
+    if (!dump.empty())
+        HostAtExit([dump] {
+            if (!HostWriteScreenDump(dump.c_str()))
+                std::fprintf(stderr, "vellamore: cannot write the screen dump %s\n", dump.c_str());
+        });
+}
+
+void HostAtExit(std::function<void()> action) { exitActions.push_back(std::move(action)); }
+
+void HostSetExitTrap(HostExitTrap trap) { exitTrap = std::move(trap); }
+
+void HostRedirectStandardOutputToError(bool redirect) { standardOutputToError = redirect; }
+
+void HostCaptureStandardOutput(std::string* capture) { outputCapture = capture; }
+
+uint8_t ArgumentCount() { return static_cast<uint8_t>(programArguments.size() > 255 ? 255 : programArguments.size()); }
+
+void GetArgument(uint8_t index, String& argument)
+{
+    argument.Clear();
+    if (index == 0 || index > programArguments.size())
+        return;
+    const std::string& text = programArguments[index - 1];
+    argument.Append(reinterpret_cast<const uint8_t*>(text.data()),
+                    static_cast<uint16_t>(text.size() > StringCapacity ? StringCapacity : text.size()));
+}
+
+void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
+{
+    if (outputCapture != nullptr) {
+        outputCapture->append(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
+    const int fd = standardOutputToError ? STDERR_FILENO : STDOUT_FILENO;
+    uint16_t written = 0;
+    while (written < count) {
+        const ssize_t result = write(fd, bytes + written, count - written);
+        if (result <= 0)
+            break;
+        written = static_cast<uint16_t>(written + result);
+    }
+}
+
+void ExitProcess(uint8_t exitCode)
+{
+    HostRefreshScreen();
+    std::vector<std::function<void()>> actions;
+    actions.swap(exitActions);
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
+        (*action)();
+    if (exitTrap)
+        exitTrap(exitCode);
+    std::fflush(nullptr);
+    _exit(exitCode);
+}

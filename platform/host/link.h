@@ -1,0 +1,37 @@
+#pragma once
+// The line side of a virtual UART: what connects COMn to a real caller.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Link {
+public:
+    virtual ~Link() = default;
+
+    // Up to `max` bytes the caller has sent, without waiting; 0 when none.
+    virtual std::size_t Receive(uint8_t* buffer, std::size_t max) = 0;
+    // Sends one byte; the link buffers it if the line is slow.
+    virtual void Send(uint8_t byte) = 0;
+    // Data carrier detect: the caller is connected.
+    virtual bool CarrierDetect() = 0;
+    // Clear to send: the link takes bytes now.
+    virtual bool ClearToSend() = 0;
+    // Modem control lines driven by the UART.
+    virtual void SetModemControl(bool dtr, bool rts) { (void)dtr; (void)rts; }
+    // Line rate and frame (the line control register byte).
+    virtual void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl)
+    {
+        (void)bitsPerSecond;
+        (void)lineControl;
+    }
+    // A descriptor that becomes readable when bytes or a hang-up arrive; -1 if none.
+    virtual int WaitDescriptor() const { return -1; }
+    // Sends what is still buffered and closes the line.
+    virtual void Close() {}
+};
+
+// Opens a link from its setting ("stdio", "tcp:HOST:PORT", "listen:[HOST:]PORT",
+// "fd:N", "pty", "tty:DEVICE", with ",telnet" after a socket link).
+// Returns null and sets `error` when the setting is bad or the link fails.
+std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error);

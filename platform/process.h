@@ -1,0 +1,15 @@
+#pragma once
+// The process: command line, standard output and the end.
+#include <stdint.h>
+
+#include "setup/short_string.h"
+
+// Number of command-line arguments, not counting the program name.
+uint8_t ArgumentCount();
+// Argument `index`, counted from 1; empty when there is no such argument.
+void GetArgument(uint8_t index, String& argument);
+
+void WriteStandardOutput(const uint8_t* bytes, uint16_t count);
+
+// Gives back what the platform took over at start and ends the process.
+[[noreturn]] void ExitProcess(uint8_t exitCode);

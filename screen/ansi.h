@@ -1,0 +1,17 @@
+#pragma once
+// The local interpreter of the ANSI subset that door output carries.
+#include <stdint.h>
+
+#include "setup/short_string.h"
+
+// The escape sequence received so far, ESC and "[" included; its length is
+// the interpreter's state (0 Idle, 1 Escape, 2 Bracket, 3 or more Parameters).
+extern constinit String EscBuffer;
+extern constinit int16_t EscSavedColumn;
+extern constinit int16_t EscSavedRow;
+
+void LocalWrite(const String& text);
+void LocalAnsiChar(uint8_t ch);
+// Takes the leading decimal digits off the text (modulo 65536).
+uint16_t TakeNumber(String& text);
+bool IsDigit(uint8_t ch);

@@ -1,0 +1,216 @@
+#include "screen/console.h"
+
+#include "door/program_end.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+constinit uint8_t LocalAttr = PlainAttr;
+
+namespace {
+
+constexpr uint8_t Bel = 7;
+constexpr uint8_t Bs = 8;
+constexpr uint8_t Lf = 10;
+constexpr uint8_t Cr = 13;
+constexpr uint8_t Blank = 32;
+constexpr uint8_t BlinkBit = 0x80;
+constexpr uint8_t ExtendedKeyPrefix = 0;
+
+// Window and cursor in 0-based screen coordinates.
+constinit uint8_t windowLeft = 0;
+constinit uint8_t windowTop = 0;
+constinit uint8_t windowRight = ScreenColumns - 1;
+constinit uint8_t windowBottom = ScreenRows - 1;
+constinit uint8_t cursorX = 0;
+constinit uint8_t cursorY = 0;
+
+uint16_t CellIndex(uint8_t x, uint8_t y) { return static_cast<uint16_t>(y * ScreenColumns + x); }
+
+uint16_t BlankCell() { return static_cast<uint16_t>((LocalAttr << 8) | Blank); }
+
+void SyncCursor() { VideoSetCursor(cursorX, cursorY); }
+
+void ScrollWindowUp()
+{
+    for (uint8_t y = windowTop; y < windowBottom; ++y)
+        for (uint8_t x = windowLeft; x <= windowRight; ++x)
+            VideoWriteCell(CellIndex(x, y), VideoReadCell(CellIndex(x, static_cast<uint8_t>(y + 1))));
+    for (uint8_t x = windowLeft; x <= windowRight; ++x)
+        VideoWriteCell(CellIndex(x, windowBottom), BlankCell());
+}
+
+void LineFeed()
+{
+    if (cursorY < windowBottom)
+        ++cursorY;
+    else
+        ScrollWindowUp();
+}
+
+void PutCharRaw(uint8_t ch)
+{
+    switch (ch) {
+    case Bel:
+        SoundBell();
+        return;
+    case Bs:
+        if (cursorX > windowLeft)
+            --cursorX;
+        break;
+    case Cr:
+        cursorX = windowLeft;
+        break;
+    case Lf:
+        LineFeed();
+        break;
+    default:
+        VideoWriteCell(CellIndex(cursorX, cursorY), static_cast<uint16_t>((LocalAttr << 8) | ch));
+        if (cursorX < windowRight) {
+            ++cursorX;
+        } else {
+            cursorX = windowLeft;
+            LineFeed();
+        }
+        break;
+    }
+    SyncCursor();
+}
+
+// Ctrl-Break is taken at the next console output or input: the console
+// echoes it and the program ends.
+void CheckBreak()
+{
+    if (!TakeCtrlBreak())
+        return;
+    PutCharRaw('^');
+    PutCharRaw('C');
+    PutCharRaw(Cr);
+    PutCharRaw(Lf);
+    EndProgram(ExitCtrlBreak);
+}
+
+} // namespace
+
+void ConsoleInit()
+{
+    windowLeft = 0;
+    windowTop = 0;
+    windowRight = ScreenColumns - 1;
+    windowBottom = ScreenRows - 1;
+    VideoGetCursor(cursorX, cursorY);
+    if (cursorX >= ScreenColumns || cursorY >= ScreenRows)
+        cursorX = cursorY = 0;
+    LocalAttr = static_cast<uint8_t>((VideoReadCell(CellIndex(cursorX, cursorY)) >> 8) & ~BlinkBit);
+}
+
+void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
+{
+    if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right || top > bottom)
+        return;
+    windowLeft = static_cast<uint8_t>(left - 1);
+    windowTop = static_cast<uint8_t>(top - 1);
+    windowRight = static_cast<uint8_t>(right - 1);
+    windowBottom = static_cast<uint8_t>(bottom - 1);
+    cursorX = windowLeft;
+    cursorY = windowTop;
+    SyncCursor();
+}
+
+void ConsoleClearWindow()
+{
+    for (uint8_t y = windowTop; y <= windowBottom; ++y)
+        for (uint8_t x = windowLeft; x <= windowRight; ++x)
+            VideoWriteCell(CellIndex(x, y), BlankCell());
+    cursorX = windowLeft;
+    cursorY = windowTop;
+    SyncCursor();
+}
+
+void ConsoleClearToEol()
+{
+    for (uint8_t x = cursorX; x <= windowRight; ++x)
+        VideoWriteCell(CellIndex(x, cursorY), BlankCell());
+}
+
+void ConsoleMoveTo(uint8_t column, uint8_t row)
+{
+    const uint16_t x = static_cast<uint16_t>(windowLeft + column - 1);
+    const uint16_t y = static_cast<uint16_t>(windowTop + row - 1);
+    if (column < 1 || row < 1 || x > windowRight || y > windowBottom)
+        return;
+    cursorX = static_cast<uint8_t>(x);
+    cursorY = static_cast<uint8_t>(y);
+    SyncCursor();
+}
+
+uint8_t ConsoleColumn() { return static_cast<uint8_t>(cursorX - windowLeft + 1); }
+
+uint8_t ConsoleRow() { return static_cast<uint8_t>(cursorY - windowTop + 1); }
+
+void ConsolePutChar(uint8_t ch)
+{
+    CheckBreak();
+    PutCharRaw(ch);
+}
+
+void ConsoleWrite(const String& text)
+{
+    for (uint8_t i = 0; i < text.length; ++i)
+        ConsolePutChar(text.chars[i]);
+}
+
+void ConsoleWrite(const char* text)
+{
+    while (*text != '\0')
+        ConsolePutChar(static_cast<uint8_t>(*text++));
+}
+
+void ConsoleWriteNumber(int32_t value, uint8_t width)
+{
+    String digits;
+    AppendDecimal(digits, value);
+    for (uint8_t fill = digits.length; fill < width; ++fill)
+        ConsolePutChar(Blank);
+    ConsoleWrite(digits);
+}
+
+uint16_t ConsoleGetCursorShape() { return VideoGetCursorShape(); }
+
+void ConsoleSetCursorShape(uint16_t shape) { VideoSetCursorShape(shape); }
+
+void ConsoleSetRetraceWait(bool wait) { VideoSetRetraceWait(wait); }
+
+void ConsoleReadLine(String& line)
+{
+    line.Clear();
+    for (;;) {
+        CheckBreak();
+        const int16_t key = KeyboardReadKey();
+        CheckBreak();
+        if (key == KeyEndOfInput)
+            EndProgram(ExitNormal);
+        const uint8_t ch = static_cast<uint8_t>(key);
+        if (ch == Cr) {
+            PutCharRaw(Cr);
+            PutCharRaw(Lf);
+            return;
+        }
+        if (ch == ExtendedKeyPrefix) {
+            KeyboardReadKey(); // the scan code of a function or cursor key
+            continue;
+        }
+        if (ch == Bs) {
+            if (line.length > 0) {
+                --line.length;
+                PutCharRaw(Bs);
+                PutCharRaw(Blank);
+                PutCharRaw(Bs);
+            }
+            continue;
+        }
+        if (ch < Blank || line.length >= LineInputLimit)
+            continue;
+        line.Append(ch);
+        PutCharRaw(ch);
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The serial driver: one UART at a standard COM address, interrupt-driven
+// receive into a ring, polled transmit with CTS and XON/XOFF flow control.
+#include <stdint.h>
+
+#include "platform/hardware.h"
+
+constexpr uint16_t RxRingSize = 1024;
+constexpr uint16_t SendTimeoutTicks = 2160;
+
+extern constinit bool PortOpen;
+extern constinit uint16_t PortBase;
+extern constinit uint16_t PortVector;
+extern constinit uint16_t PortIrqMask;
+extern constinit uint16_t PicBase;
+extern constinit uint16_t OnSlavePic;
+extern constinit FarPointer SavedVector;
+extern constinit volatile uint8_t RxRing[RxRingSize];
+extern constinit volatile uint16_t RxHead;
+extern constinit volatile uint16_t RxTail;
+extern constinit bool CtsFlow;
+extern constinit bool XonXoff;
+extern constinit volatile bool XoffHeld;
+
+void OpenPort(int16_t port);
+void ClosePort();
+void SetFifo(int16_t triggerLevel);
+void SetBaud(int32_t rate);
+void SetLineFormat(int16_t dataBits, int16_t parity, int16_t stopBits);
+void SetLineParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBits);
+
+// The interrupt handler, entered through the platform's serial interrupt entry.
+void PortInterrupt();
+bool CharReady();
+uint8_t ReadChar();
+bool CarrierDetect();
+void SendChar(uint8_t ch);
+// The byte received (0..255), or -1 after the time-out. A lost carrier ends
+// the program instead of returning.
+int16_t WaitChar(int16_t seconds);

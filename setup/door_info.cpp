@@ -1,0 +1,3 @@
+#include "setup/door_info.h"
+
+constinit DoorInfoRecord DoorInfo{};

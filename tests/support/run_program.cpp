@@ -1,0 +1,195 @@
+#include "tests/support/run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+std::vector<std::string> BuildEnvironment(const ProgramRun& run)
+{
+    std::map<std::string, std::string> environment;
+    for (const char* name : {"PATH", "HOME", "LANG", "TERM"})
+        if (const char* value = std::getenv(name))
+            environment[name] = value;
+    environment["VELLAMORE_SCREEN"] = "none";
+    if (!run.fakeTime.empty()) {
+        environment["LD_PRELOAD"] = FakeTimeLibrary;
+        environment["FAKETIME"] = run.fakeTime;
+        environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+        environment["FAKETIME_NO_CACHE"] = "1";
+    }
+    for (const auto& [name, value] : run.environment)
+        environment[name] = value;
+    std::vector<std::string> result;
+    for (const auto& [name, value] : environment)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+} // namespace
+
+ProgramResult RunVellamore(const ProgramRun& run)
+{
+    int input[2], output[2], error[2];
+    if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> arguments{VELLAMORE_BINARY};
+    arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+    const std::vector<std::string> environment = BuildEnvironment(run);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid(); // no controlling terminal: the keyboard is standard input
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(error[1], STDERR_FILENO);
+        for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]})
+            close(fd);
+        if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> argv, envp;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& variable : environment)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error[1]);
+
+    signal(SIGPIPE, SIG_IGN);
+    std::size_t inputWritten = 0;
+    int inputFd = input[1];
+    if (run.standardInput.empty() && run.closeStandardInput) {
+        close(inputFd);
+        inputFd = -1;
+    }
+
+    ProgramResult result;
+    const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    int openOutputs = 2;
+    while (openOutputs > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            kill(child, SIGKILL);
+            result.timedOut = true;
+            break;
+        }
+        pollfd fds[3] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
+        const int count = inputFd >= 0 ? 3 : 2;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        if (poll(fds, count, static_cast<int>(left)) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[4096];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                close(fds[i].fd);
+                (i == 0 ? output[0] : error[0]) = -1;
+                --openOutputs;
+                continue;
+            }
+            (i == 0 ? result.standardOutput : result.standardError).append(buffer, static_cast<std::size_t>(got));
+        }
+        if (inputFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t put = write(inputFd, run.standardInput.data() + inputWritten,
+                                      run.standardInput.size() - inputWritten);
+            if (put > 0)
+                inputWritten += static_cast<std::size_t>(put);
+            if (put < 0 || inputWritten == run.standardInput.size()) {
+                if (run.closeStandardInput || put < 0) {
+                    close(inputFd);
+                }
+                inputFd = -1;
+            }
+        }
+    }
+    for (int fd : {output[0], error[0], inputFd})
+        if (fd >= 0)
+            close(fd);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellamore-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Read-only files and directories made by a test must not stop the clean-up.
+    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+bool FileExistsOnHost(const std::string& path) { return std::filesystem::exists(path); }
+
+void MakeDirectories(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string ScreenImage::Row(int row) const
+{
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+        text.push_back(static_cast<char>(Char(column, row)));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+bool ScreenImage::RowBlank(int row, uint8_t attribute) const
+{
+    for (int column = 1; column <= 80; ++column)
+        if (Char(column, row) != ' ' || Attr(column, row) != attribute)
+            return false;
+    return true;
+}
+
+ScreenImage ReadScreenImage(const std::string& path)
+{
+    const std::string content = ReadFile(path);
+    return ScreenImage{std::vector<uint8_t>(content.begin(), content.end())};
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Runs build/vellamore as a user does: arguments, environment, standard
+// input, a working directory; collects exit code and output.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment; // added to a clean base
+    std::string standardInput;
+    bool closeStandardInput = true; // standard input at end of file after standardInput
+    std::string workingDirectory;
+    // Time of day for the program, as faketime takes it ("@2026-12-22 10:47:00").
+    std::string fakeTime;
+    std::chrono::milliseconds timeout{30000};
+};
+
+struct ProgramResult {
+    int exitCode = -1;      // -1 when it was killed by a signal or timed out
+    bool timedOut = false;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+ProgramResult RunVellamore(const ProgramRun& run);
+
+// A temporary directory removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool FileExistsOnHost(const std::string& path);
+void MakeDirectories(const std::string& path);
+
+// The 4000-byte text-mode image of VELLAMORE_SCREEN_DUMP.
+struct ScreenImage {
+    std::vector<uint8_t> bytes;
+    bool valid() const { return bytes.size() == 4000; }
+    uint8_t Char(int column, int row) const { return bytes[2 * ((row - 1) * 80 + (column - 1))]; }
+    uint8_t Attr(int column, int row) const { return bytes[2 * ((row - 1) * 80 + (column - 1)) + 1]; }
+    // Row text (1-based), trailing blanks removed.
+    std::string Row(int row) const;
+    // True when every cell of the row is a blank in the attribute.
+    bool RowBlank(int row, uint8_t attribute) const;
+};
+
+ScreenImage ReadScreenImage(const std::string& path);

@@ -1,0 +1,32 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Shared test helpers (e2e harness, fixtures on disk).
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
+target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(test_support PUBLIC vellamore_lib GTest::gtest)
+target_compile_definitions(test_support PUBLIC
+  VELLAMORE_BINARY="$<TARGET_FILE:vellamore>"
+  VELLAMORE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# One executable per test file, so a test file only needs what it uses.
+file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
+file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
+foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
+  get_filename_component(test_name ${test_source} NAME_WE)
+  add_executable(${test_name} ${test_source})
+  target_link_libraries(${test_name} PRIVATE test_support GTest::gtest_main)
+  if(test_source IN_LIST E2E_TESTS)
+    add_dependencies(${test_name} vellamore)
+    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS e2e TIMEOUT 120)
+  else()
+    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit TIMEOUT 60)
+  endif()
+endforeach()
+
+# The core must compile as 16-bit real-mode code for the DOS build.
+add_test(NAME core_compiles_16bit
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-core-16bit.sh ${CMAKE_CXX_COMPILER} ${CMAKE_BINARY_DIR}/core16)
+
+include(tests/fuzz/fuzz.cmake OPTIONAL)
