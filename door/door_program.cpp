@@ -1,0 +1,100 @@
+#include "door/door_program.h"
+
+#include "door/give_back.h"
+#include "door/program_end.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "screen/console.h"
+#include "screen/door_output.h"
+#include "screen/rip_probe.h"
+#include "screen/status_line.h"
+#include "serial/serial_port.h"
+#include "setup/config.h"
+#include "setup/door_info.h"
+
+constinit bool GraphicsCaller = false;
+
+namespace {
+
+constexpr uint8_t ScreenWidth = 80;
+constexpr uint8_t WorkWindowBottom = 23;
+constexpr uint8_t StatusAreaTop = 24;
+constexpr uint8_t StatusAreaBottom = 25;
+
+constexpr int16_t LineDataBits = 8;
+constexpr int16_t LineParityNone = 0;
+constexpr int16_t LineStopBits = 1;
+
+constexpr int16_t Black = 0;
+constexpr int16_t LightGrey = 7;
+constexpr int16_t LightGreen = 10;
+
+constexpr uint16_t TitleReadMilliseconds = 1000;
+constexpr uint16_t TitleFadeMilliseconds = 3000;
+
+constexpr String TitleName = String::From("      Vellamore ");
+constexpr String TitleVersion = String::From("1.00");
+constexpr String TitleNotice = String::From("  - giving back the minutes of this call");
+
+} // namespace
+
+void DoorStartup()
+{
+    ShutdownHook = DoorShutdown;
+    ReadConfig();
+    ApplyFirstNameRule();
+    if (ArgumentCount() >= 2)
+        ApplyIrqArgument();
+    OpenPort(DoorInfo.ComPort);
+    SetLineParams(DoorInfo.LockedBaud != 0 ? DoorInfo.LockedBaud : DoorInfo.BaudRate, LineDataBits,
+                  LineParityNone, LineStopBits);
+    const TimeOfDay now = ReadTimeOfDay();
+    DoorInfo.StartTime = StartTimeOfDay{now.hour, now.minute, now.second};
+    ConsoleSetRetraceWait(false);
+    LocalAttr = PlainAttr;
+    ConsoleClearWindow();
+    ConsoleSetWindow(1, 1, ScreenWidth, WorkWindowBottom);
+    DrawStatusLine(true);
+}
+
+void ProbeGraphics()
+{
+    if (DoorInfo.AnsiEnabled)
+        GraphicsCaller = true;
+    if (DetectRip())
+        GraphicsCaller = true;
+}
+
+void ShowTitle()
+{
+    if (GraphicsCaller)
+        DoorSetColor(LightGreen, Black);
+    DoorWrite(TitleName);
+    DoorWrite(TitleVersion);
+    DoorWriteLn(TitleNotice);
+    WaitMilliseconds(TitleReadMilliseconds);
+    DoorSetColor(Black, Black);
+    WaitMilliseconds(TitleFadeMilliseconds);
+    DoorClearScreen();
+}
+
+void DoorShutdown()
+{
+    DoorSetColor(LightGrey, Black);
+    ClosePort();
+    LocalAttr = PlainAttr;
+    ConsoleSetWindow(1, StatusAreaTop, ScreenWidth, StatusAreaBottom);
+    ConsoleClearWindow();
+    ShutdownHook = nullptr;
+}
+
+void RunDoor()
+{
+    ConsoleInit();
+    DoorStartup();
+    DoorClearScreen();
+    ProbeGraphics();
+    ShowTitle();
+    GiveTimeBack();
+    EndProgram(ExitNormal);
+}

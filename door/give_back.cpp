@@ -1,0 +1,128 @@
+#include "door/give_back.h"
+
+#include "door/program_end.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "screen/door_output.h"
+#include "setup/door_info.h"
+#include "setup/number_syntax.h"
+#include "setup/text_file.h"
+
+namespace {
+
+constexpr int16_t White = 15;
+constexpr int16_t Black = 0;
+constexpr int16_t MinutesPerHour = 60;
+constexpr int16_t MinutesPerDay = 1440;
+constexpr uint8_t LinesBeforeMinutes = 7;
+constexpr uint8_t LinesAfterMinutes = 10;
+
+// Positions of the logon time on line 7: hour at characters 1 and 2,
+// minute at characters 4 and 5.
+constexpr uint8_t HourStart = 0;
+constexpr uint8_t MinuteStart = 3;
+constexpr uint8_t TimeFieldWidth = 2;
+
+// Run-time error locations: this routine's segment, and the step as offset.
+constexpr uint16_t GiveBackSegment = 0x0001;
+enum GiveBackStep : uint16_t {
+    OpenStep = 3,
+    CreateStep = 4,
+    CopyHeadStep = 5,
+    MinutesStep = 8,
+    WriteMinutesStep = 11,
+    CopyTailStep = 12,
+    CloseStep = 13,
+    EraseStep = 14,
+    RenameStep = 15,
+};
+
+void FailOn(uint16_t error, GiveBackStep step)
+{
+    if (error != 0)
+        RunError(error, GiveBackSegment, step);
+}
+
+// Characters [start, start + width) of the text, as far as the text has them.
+String Field(const String& text, uint8_t start, uint8_t width)
+{
+    String field;
+    for (uint8_t i = start; i < text.length && i < start + width; ++i)
+        field.Append(text[i]);
+    return field;
+}
+
+int16_t FieldNumber(const String& text, uint8_t start)
+{
+    int32_t value = 0;
+    TextToNumber(Field(text, start, TimeFieldWidth), value); // no number gives 0
+    return Low16(value);
+}
+
+void CopyLines(TextReader& reader, TextWriter& writer, uint8_t count, GiveBackStep step, String& last)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        TextReadString(reader, last);
+        FailOn(TextTakeError(reader), step);
+        TextWriteLine(writer, last);
+        FailOn(TextWriterTakeError(writer), step);
+    }
+}
+
+// The new figure is kept in 16 signed bits; past the ends it stays at the
+// end instead of wrapping to the other sign.
+int16_t AddMinutes(int16_t minutes, int16_t elapsed)
+{
+    const int32_t sum = static_cast<int32_t>(minutes) + elapsed;
+    if (sum > INT16_MAX)
+        return INT16_MAX;
+    if (sum < INT16_MIN)
+        return INT16_MIN;
+    return static_cast<int16_t>(sum);
+}
+
+} // namespace
+
+void GiveTimeBack()
+{
+    DoorSetColor(White, Black);
+
+    String directory = String::From("r:\\wc30\\wcwork\\node");
+    AppendDecimal(directory, DoorInfo.NodeNumber);
+    String userInfoPath = directory;
+    userInfoPath.Append("\\userinfo.dat");
+    String tempPath = directory;
+    tempPath.Append("\\tnew.dat");
+
+    TextReader userInfo;
+    FailOn(TextOpen(userInfo, userInfoPath), OpenStep);
+    TextWriter temp;
+    FailOn(TextCreate(temp, tempPath), CreateStep);
+
+    String line;
+    CopyLines(userInfo, temp, LinesBeforeMinutes, CopyHeadStep, line);
+
+    const TimeOfDay now = ReadTimeOfDay();
+    const int16_t currentTime = static_cast<int16_t>(now.hour * MinutesPerHour + now.minute);
+    const int16_t logonTime =
+        static_cast<int16_t>(FieldNumber(line, HourStart) * MinutesPerHour + FieldNumber(line, MinuteStart));
+
+    const int16_t minutes = Low16(TextReadNumber(userInfo));
+    FailOn(TextTakeError(userInfo), MinutesStep);
+
+    int16_t elapsed = static_cast<int16_t>(currentTime - logonTime);
+    if (currentTime < logonTime)
+        elapsed = static_cast<int16_t>(elapsed + MinutesPerDay);
+
+    String figure;
+    AppendDecimal(figure, AddMinutes(minutes, elapsed));
+    TextWriteLine(temp, figure);
+    FailOn(TextWriterTakeError(temp), WriteMinutesStep);
+
+    CopyLines(userInfo, temp, LinesAfterMinutes, CopyTailStep, line);
+
+    FailOn(TextClose(userInfo), CloseStep);
+    FailOn(TextWriterClose(temp), CloseStep);
+    FailOn(FileErase(userInfoPath), EraseStep);
+    FailOn(FileRename(tempPath, userInfoPath), RenameStep);
+}

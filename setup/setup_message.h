@@ -1,0 +1,12 @@
+#pragma once
+// Set-up messages go to the local console only, at the cursor. An error
+// message is preceded by two bells and begins with the character 254 and a
+// blank; an informational line begins with 254 and a blank, without bells.
+#include "setup/short_string.h"
+
+// Two bells and the character 254; the caller writes the rest of the text
+// (which starts with its blank) and ends it with WriteMessageEnd.
+void WriteErrorStart();
+// The character 254; the rest follows as for an error.
+void WriteInfoStart();
+void WriteMessageEnd();
