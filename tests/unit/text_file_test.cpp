@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/settings.h"
+#include "setup/text_file.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+String HostName(const std::string& path)
+{
+    String name;
+    name.Append(reinterpret_cast<const uint8_t*>(path.data()), static_cast<uint16_t>(path.size()));
+    return name;
+}
+
+std::string AsStd(const String& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
+
+// Steps: T text, N number, S skip. Each T and N adds its value to the
+// results; the latched error is looked at after the last step.
+struct ReadCase {
+    const char* name;
+    std::string content;
+    const char* steps;
+    std::vector<std::string> results;
+    uint16_t error;
+};
+
+const std::vector<ReadCase> ReadCases = {
+    {"lines end at CR LF", "abc\r\ndef\r\n", "TTT", {"abc", "def", ""}, 0},
+    {"a CR alone ends a line", "abc\rdef", "TT", {"abc", "def"}, 0},
+    {"an LF alone is an ordinary character", "ab\ncd\r\nef", "TT", {"ab\ncd", "ef"}, 0},
+    {"only one LF after the CR belongs to the line end", "a\r\n\nb", "TT", {"a", "\nb"}, 0},
+    {"text is not trimmed", "  padded  \r\n", "T", {"  padded  "}, 0},
+    {"Ctrl-Z ends the readable text", "ab\x1A" "cd\r\nef", "TT", {"ab", ""}, 0},
+    {"a skip stops in front of Ctrl-Z", "\x1A" "abc\r\n", "ST", {""}, 0},
+    {"skips pass over whole lines", "1\r\n2\r\n3\r\n", "SST", {"3"}, 0},
+    {"a number step crosses line ends", "\r\n\r\n \t2400\r\nnext", "NT", {"2400", "next"}, 0},
+    {"the rest of a number's line is passed over", "38400 baud\r\nx", "NT", {"38400", "x"}, 0},
+    {"a hexadecimal number", "$9600\r\n", "N", {"38400"}, 0},
+    {"an empty number text at the end is no failure", "", "NT", {"0", ""}, 0},
+    {"Ctrl-Z before the number text gives 0", "  \x1A" "5", "N", {"0"}, 0},
+    {"Ctrl-Z ends a number text", "12\x1A", "N", {"12"}, 0},
+    {"a word is a failure that latches", "word\r\n5\r\nx\r\n", "NNT", {"0", "0", ""}, 106},
+    {"a decimal point is no whole number", "59.5\r\n", "N", {"0"}, 106},
+    {"the number text is at most 32 characters", std::string(40, '1') + "\r\n", "N", {"0"}, 106},
+    {"32 digits of a small number still convert", std::string(31, '0') + "7\r\n", "N", {"7"}, 0},
+    {"reading past the end is no failure", "one", "TTNS", {"one", "", "0"}, 0},
+};
+
+TEST(TextFile, ReadingStepsFollowTheDosTextRules)
+{
+    SetSettings(HostSettings{});
+    TempDir dir;
+    for (const ReadCase& c : ReadCases) {
+        WriteFile(dir / "case.txt", c.content);
+        TextReader reader;
+        ASSERT_EQ(TextOpen(reader, HostName(dir / "case.txt")), 0) << c.name;
+        std::vector<std::string> results;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            if (*step == 'T') {
+                String value;
+                TextReadString(reader, value);
+                results.push_back(AsStd(value));
+            } else if (*step == 'N') {
+                results.push_back(std::to_string(TextReadNumber(reader)));
+            } else {
+                TextSkipLine(reader);
+            }
+        }
+        EXPECT_EQ(results, c.results) << c.name;
+        EXPECT_EQ(TextTakeError(reader), c.error) << c.name;
+        EXPECT_EQ(TextTakeError(reader), 0) << c.name << ": looking at the failure clears it";
+        EXPECT_EQ(TextClose(reader), 0) << c.name;
+    }
+}
+
+TEST(TextFile, ALongLineGivesItsFirst255Characters)
+{
+    SetSettings(HostSettings{});
+    TempDir dir;
+    const std::string longLine(300, 'x');
+    WriteFile(dir / "long.txt", longLine + "\r\nnext\r\n");
+    TextReader reader;
+    ASSERT_EQ(TextOpen(reader, HostName(dir / "long.txt")), 0);
+    String value;
+    TextReadString(reader, value);
+    EXPECT_EQ(AsStd(value), std::string(255, 'x'));
+    TextReadString(reader, value);
+    EXPECT_EQ(AsStd(value), "next");
+}
+
+TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
+{
+    SetSettings(HostSettings{});
+    TempDir dir;
+    TextWriter writer;
+    ASSERT_EQ(TextCreate(writer, HostName(dir / "out.txt")), 0);
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        String line;
+        AppendDecimal(line, i * 1000);
+        TextWriteLine(writer, line);
+        expected += std::to_string(i * 1000) + "\r\n";
+    }
+    EXPECT_EQ(TextWriterTakeError(writer), 0);
+    EXPECT_EQ(TextWriterClose(writer), 0);
+    EXPECT_EQ(ReadFile(dir / "out.txt"), expected);
+}
+
+TEST(TextFile, WriterReportsAFullDisk)
+{
+    SetSettings(HostSettings{});
+    TextWriter writer;
+    ASSERT_EQ(TextCreate(writer, String::From("/dev/full")), 0);
+    const String line = String::From("0123456789");
+    uint16_t error = 0;
+    for (int i = 0; i < 20 && error == 0; ++i) {
+        TextWriteLine(writer, line);
+        error = TextWriterTakeError(writer);
+    }
+    EXPECT_EQ(error, DiskWriteError);
+    TextWriterClose(writer);
+}
+
+TEST(TextFile, StepsOnAReaderThatIsNotOpenFail)
+{
+    TextReader reader;
+    String value;
+    TextReadString(reader, value);
+    EXPECT_EQ(TextTakeError(reader), FileNotOpen);
+    EXPECT_EQ(TextClose(reader), FileNotOpen);
+}
+
+} // namespace
