@@ -16,6 +16,8 @@ bool fakeActive = false;
 uint64_t fakeNow = 0;
 uint64_t startTime = 0;
 bool started = false;
+bool timeOfDayFixed = false;
+TimeOfDay fixedTimeOfDay{};
 
 uint64_t RealMonotonic()
 {
@@ -77,8 +79,18 @@ uint16_t ReadBiosTick()
     return static_cast<uint16_t>(HostTicksSinceStart());
 }
 
+void HostSetTimeOfDayOverride(uint8_t hour, uint8_t minute, uint8_t second)
+{
+    timeOfDayFixed = true;
+    fixedTimeOfDay = TimeOfDay{hour, minute, second, 0};
+}
+
+void HostClearTimeOfDayOverride() { timeOfDayFixed = false; }
+
 TimeOfDay ReadTimeOfDay()
 {
+    if (timeOfDayFixed)
+        return fixedTimeOfDay;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};

@@ -15,3 +15,8 @@ bool HostFakeClockActive();
 uint32_t HostTicksSinceStart();
 // Monotonic time at which the next tick falls.
 uint64_t HostNextTickNanoseconds();
+
+// Tests fix the time of day that ReadTimeOfDay gives (hundredths 0) until
+// the override is cleared.
+void HostSetTimeOfDayOverride(uint8_t hour, uint8_t minute, uint8_t second);
+void HostClearTimeOfDayOverride();

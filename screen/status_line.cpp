@@ -1,0 +1,144 @@
+#include "screen/status_line.h"
+
+#include "platform/clock.h"
+#include "screen/console.h"
+#include "setup/door_info.h"
+
+constinit int16_t SavedCursorShape = -1;
+
+namespace {
+
+constexpr int16_t ShapeNotRead = -1;
+constexpr int32_t SecondsPerMinute = 60;
+constexpr int32_t SecondsPerHour = 3600;
+constexpr int32_t SecondsPerDay = 86400;
+constexpr uint8_t FigureWidth = 3;
+
+constexpr uint8_t ScreenLeft = 1;
+constexpr uint8_t ScreenRight = 80;
+constexpr uint8_t WorkTop = 1;
+constexpr uint8_t WorkBottom = 23;
+constexpr uint8_t StatusTop = 24;
+constexpr uint8_t StatusBottom = 25;
+
+constexpr uint8_t TopRow = 1;
+constexpr uint8_t BottomRow = 2;
+constexpr int16_t TitleCentre = 40;
+constexpr int16_t RateCentre = 55;
+
+void ReadShapeOnce()
+{
+    if (SavedCursorShape == ShapeNotRead)
+        SavedCursorShape = static_cast<int16_t>(ConsoleGetCursorShape());
+}
+
+int32_t SecondsSinceMidnight(int32_t hour, int32_t minute, int32_t second)
+{
+    return hour * SecondsPerHour + minute * SecondsPerMinute + second;
+}
+
+// A centred item starts at the centre less half its length; a start left
+// of column 1 is ignored by the console.
+void MoveToCentred(int16_t centre, uint8_t length, uint8_t row)
+{
+    const int16_t column = static_cast<int16_t>(centre - length / 2);
+    ConsoleMoveTo(static_cast<uint8_t>(column), row);
+}
+
+void DrawCallerPage()
+{
+    ConsoleMoveTo(2, TopRow);
+    ConsoleWrite(DoorInfo.FullName);
+    ConsoleWrite(" ");
+
+    MoveToCentred(TitleCentre, DoorInfo.StatusTitle.length, TopRow);
+    ConsoleWrite(DoorInfo.StatusTitle);
+
+    ConsoleMoveTo(66, TopRow);
+    ConsoleWrite("Time On  : ");
+    ConsoleWriteNumber(MinutesOnline(), FigureWidth);
+
+    ConsoleMoveTo(2, BottomRow);
+    ConsoleWrite("Security Level: ");
+    ConsoleWriteNumber(DoorInfo.SecurityLevel, 0);
+
+    ConsoleMoveTo(33, BottomRow);
+    ConsoleWrite("[HOME] For Help");
+
+    String rate;
+    if (DoorInfo.BaudRate != 0) {
+        rate.Append('(');
+        AppendDecimal(rate, DoorInfo.BaudRate);
+        rate.Append(')');
+    } else {
+        rate.Append("(LOCAL)");
+    }
+    MoveToCentred(RateCentre, rate.length, BottomRow);
+    ConsoleWrite(rate);
+
+    ConsoleMoveTo(66, BottomRow);
+    ConsoleWrite("Time Left :");
+    ConsoleWriteNumber(int32_t{DoorInfo.MinutesLeft} - MinutesOnline(), FigureWidth);
+}
+
+void DrawKeyPage()
+{
+    ConsoleMoveTo(2, TopRow);
+    ConsoleWrite("[F6] Take 5 Minutes");
+    ConsoleMoveTo(30, TopRow);
+    ConsoleWrite("[ALT]+[D] Drop To DOS");
+    ConsoleMoveTo(65, TopRow);
+    ConsoleWrite("[F9] Quit Door");
+    ConsoleMoveTo(2, BottomRow);
+    ConsoleWrite("[F7] Give 5 Minutes");
+    ConsoleMoveTo(30, BottomRow);
+    ConsoleWrite("[F10] Chat Mode");
+}
+
+} // namespace
+
+void HideCursor()
+{
+    ReadShapeOnce();
+    ConsoleSetCursorShape(CursorHiddenShape);
+}
+
+void RestoreCursor()
+{
+    ReadShapeOnce();
+    ConsoleSetCursorShape(static_cast<uint16_t>(SavedCursorShape));
+}
+
+int16_t MinutesOnline()
+{
+    const TimeOfDay now = ReadTimeOfDay();
+    const StartTimeOfDay& started = DoorInfo.StartTime;
+    const int32_t start = SecondsSinceMidnight(started.Hour, started.Minute, started.Second);
+    const int32_t current = SecondsSinceMidnight(now.hour, now.minute, now.second);
+    const int32_t elapsed = current >= start ? current - start : current + SecondsPerDay - start;
+    return static_cast<int16_t>(elapsed / SecondsPerMinute);
+}
+
+void DrawStatusLine(bool clear)
+{
+    if (!DoorInfo.StatusEnabled)
+        return;
+    HideCursor();
+    const uint8_t column = ConsoleColumn();
+    const uint8_t row = ConsoleRow();
+    const uint8_t attribute = LocalAttr;
+
+    ConsoleSetWindow(ScreenLeft, StatusTop, ScreenRight, StatusBottom);
+    LocalAttr = StatusAttr;
+    if (clear)
+        ConsoleClearWindow();
+    if (DoorInfo.StatusPage == 0)
+        DrawCallerPage();
+    else
+        DrawKeyPage();
+
+    ConsoleSetWindow(ScreenLeft, WorkTop, ScreenRight, WorkBottom);
+    ConsoleMoveTo(column, row);
+    LocalAttr = attribute;
+    RestoreCursor();
+}
