@@ -1,0 +1,181 @@
+// The time give-back on node files, run through the door's local mode at
+// a set time of day.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "tests/support/bbs_tree.h"
+
+namespace {
+
+std::vector<std::string> UserInfo(const std::string& logon, const std::string& minutes, int lines = 18)
+{
+    std::vector<std::string> content;
+    for (int i = 1; i <= lines; ++i)
+        content.push_back("line " + std::to_string(i));
+    if (lines >= 7)
+        content[6] = logon;
+    if (lines >= 8)
+        content[7] = minutes;
+    return content;
+}
+
+ProgramResult RunLocal(const BbsTree& tree, const std::string& time)
+{
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.standardInput = "JOHN SMITH\n";
+    run.fakeTime = "@2026-12-22 " + time;
+    return RunVellamore(run);
+}
+
+TEST(GiveBack, AddsTheMinutesSinceLogonToLineEight)
+{
+    BbsTree tree;
+    const std::vector<std::string> before = UserInfo("10:15 logged on", "20");
+    tree.WriteUserInfo(1, before);
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+    std::vector<std::string> expected = before;
+    expected[7] = "52";
+    EXPECT_EQ(tree.UserInfoLines(1), expected);
+    EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+    const ScreenImage screen = tree.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+struct GiveBackCase {
+    const char* name;
+    std::string content;  // the user-information file as it stands
+    std::string time;     // time of day of the run
+    std::vector<std::string> expected;
+};
+
+std::vector<std::string> Numbered(int from, int to)
+{
+    std::vector<std::string> lines;
+    for (int i = from; i <= to; ++i)
+        lines.push_back("line " + std::to_string(i));
+    return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(GiveBack, WorkedExamples)
+{
+    const std::string longLine(300, 'L');
+    const std::vector<GiveBackCase> cases = {
+        {"across midnight", JoinCrLf(UserInfo("23:50", "5")), "00:10:00",
+         Concat(Concat(Numbered(1, 6), {"23:50", "25"}), Numbered(9, 18))},
+        {"same minute drops what followed the number", JoinCrLf(UserInfo("10:47", "20 minutes")), "10:47:30",
+         Concat(Concat(Numbered(1, 6), {"10:47", "20"}), Numbered(9, 18))},
+        {"a negative figure", JoinCrLf(UserInfo("10:44", "-5")), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:44", "-2"}), Numbered(9, 18))},
+        {"lines 19 on are dropped", JoinCrLf(UserInfo("10:40", "0", 25)), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:40", "7"}), Numbered(9, 18))},
+        {"a file of seven lines", JoinCrLf(UserInfo("10:40", "", 7)), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:40", "7"}), std::vector<std::string>(10, ""))},
+        {"an empty line 8 takes its number from line 9",
+         JoinCrLf(Concat(Concat(Numbered(1, 6), {"10:40", "", "40"}), Numbered(10, 20))), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:40", "47"}), Numbered(10, 19))},
+        {"long lines are cut to 255 characters",
+         JoinCrLf(Concat(Concat({longLine}, Numbered(2, 6)), Concat({"10:40", "1", longLine}, Numbered(10, 18)))),
+         "10:47:00",
+         Concat(Concat({longLine.substr(0, 255)}, Numbered(2, 6)),
+                Concat({"10:40", "8", longLine.substr(0, 255)}, Numbered(10, 18)))},
+        {"lines ending in CR alone come back with CR LF",
+         "a\rb\rc\rd\re\rf\r10:45\r3\rg\r", "10:47:00",
+         Concat({"a", "b", "c", "d", "e", "f", "10:45", "5", "g"}, std::vector<std::string>(9, ""))},
+        {"an empty file", "", "10:47:00",
+         Concat(Concat(std::vector<std::string>(7, ""), {"647"}), std::vector<std::string>(10, ""))},
+        {"Ctrl-Z ends the readable text", JoinCrLf(UserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00", {}},
+    };
+    for (const GiveBackCase& c : cases) {
+        BbsTree tree;
+        MakeDirectories(tree.NodeDirectory(1));
+        WriteFile(tree.UserInfoPath(1), c.content);
+        const ProgramResult result = RunLocal(tree, c.time);
+        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardOutput;
+        if (c.expected.empty()) {
+            EXPECT_EQ(tree.UserInfoLines(1).size(), 18u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(tree.UserInfoLines(1), c.expected) << c.name;
+        EXPECT_EQ(ReadFile(tree.UserInfoPath(1)).size(), JoinCrLf(c.expected).size()) << c.name;
+    }
+}
+
+void ExpectRuntimeError(const ProgramResult& result, int error, const std::string& location)
+{
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %03d at %s.\r\n", error, location.c_str());
+    EXPECT_EQ(result.exitCode, error);
+    EXPECT_EQ(result.standardOutput, report);
+}
+
+TEST(GiveBack, ALineEightThatIsAWordEndsWithError106)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(1, UserInfo("10:15", "twenty"));
+    const std::string before = ReadFile(tree.UserInfoPath(1));
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+    ExpectRuntimeError(result, 106, "0001:0008");
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
+    // The first seven lines still waited in the output buffer: the partial file is empty.
+    ASSERT_TRUE(FileExistsOnHost(tree.TempFilePath(1)));
+    EXPECT_EQ(ReadFile(tree.TempFilePath(1)), "");
+    const ScreenImage screen = tree.Screen();
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+}
+
+TEST(GiveBack, AMissingNodeDirectoryIsPathNotFound)
+{
+    BbsTree tree;
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+    ExpectRuntimeError(result, 3, "0001:0003");
+    EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1)));
+}
+
+TEST(GiveBack, AMissingUserInfoFileIsFileNotFound)
+{
+    BbsTree tree;
+    MakeDirectories(tree.NodeDirectory(1));
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+    ExpectRuntimeError(result, 2, "0001:0003");
+    EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+}
+
+TEST(GiveBack, AReadOnlyUserInfoFileKeepsBothFiles)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(1, UserInfo("10:15", "20"));
+    const std::string before = ReadFile(tree.UserInfoPath(1));
+    chmod(tree.UserInfoPath(1).c_str(), 0444);
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+    ExpectRuntimeError(result, 5, "0001:000E");
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
+    std::vector<std::string> expected = UserInfo("10:15", "52");
+    EXPECT_EQ(SplitCrLf(ReadFile(tree.TempFilePath(1))), expected);
+}
+
+TEST(GiveBack, AFullDiskIsError101AndTheUserInfoFileStays)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(1, UserInfo("10:15", "20"));
+    const std::string before = ReadFile(tree.UserInfoPath(1));
+    std::filesystem::create_symlink("/dev/full", tree.TempFilePath(1));
+    const ProgramResult result = RunLocal(tree, "10:47:00");
+    EXPECT_EQ(result.exitCode, 101) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.rfind("Runtime error 101 at 0001:", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The command line, the configuration file and the local logon, run as a
+// sysop runs the door.
+#include <gtest/gtest.h>
+
+#include "tests/support/bbs_tree.h"
+
+namespace {
+
+const std::string Square = "\xFE";
+
+std::vector<std::string> NodeOne()
+{
+    return {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20", "", "", "", "", "", "", "", "", "", ""};
+}
+
+void ExpectOrderlyEnd(const BbsTree& tree, const ProgramResult& result)
+{
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const ScreenImage screen = tree.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+TEST(Startup, NoArgumentAsksForTheConfigFile)
+{
+    BbsTree tree;
+    const ProgramResult result = RunVellamore(tree.Run({}));
+    ExpectOrderlyEnd(tree, result);
+    EXPECT_EQ(tree.Screen().Row(1), Square + " ERROR: Config file name not specified on command line!");
+    EXPECT_EQ(result.standardOutput, "");
+}
+
+struct ConfigCase {
+    const char* name;
+    std::string content; // the configuration file; "<missing>" for none
+    std::string message; // row 1 onward; {cfg} stands for argument 1
+};
+
+TEST(Startup, ConfigurationProblemsAreReportedInTheirOwnWords)
+{
+    const std::vector<ConfigCase> cases = {
+        {"missing file", "<missing>", " ERROR: Unable to open file '{cfg}'!"},
+        {"empty file", "", " Error in configuration--invalid BBS type ''!"},
+        {"type with a trailing blank", "WC \r\nR:\\DROP\\\r\n", " Error in configuration--invalid BBS type 'WC '!"},
+        {"unknown type upper-cased", "maximus\r\n", " Error in configuration--invalid BBS type 'MAXIMUS'!"},
+        {"line 5 a word", "GAP\r\nR:\\DROP\\\r\nSYSOP\r\n\r\nfast\r\n", " Error in configuration file '{cfg}'!"},
+        {"Ctrl-Z in the middle", "GA\x1APX\r\nR:\\DROP\\\r\n", " Error in configuration--invalid BBS type 'GA'!"},
+        {"binary garbage", std::string("\x01\x02\xFF\x80\r\n\x00\x00junk\r\n\r\n\r\n\x05\x06\xFFzz", 23),
+         " Error in configuration file '{cfg}'!"},
+        {"truncated: type only", "GAP", " ERROR: \\DOOR.SYS not found!"},
+    };
+    for (const ConfigCase& c : cases) {
+        BbsTree tree;
+        if (c.content != "<missing>")
+            WriteFile(tree.ConfigPath(), c.content);
+        const ProgramResult result = RunVellamore(tree.Run({tree.ConfigPath()}));
+        ExpectOrderlyEnd(tree, result);
+        std::string message = Square + c.message;
+        if (const auto at = message.find("{cfg}"); at != std::string::npos)
+            message.replace(at, 5, tree.ConfigPath());
+        EXPECT_EQ(ScreenText(tree.Screen(), 1, 2), message) << c.name;
+    }
+}
+
+TEST(Startup, AVeryLongTypeLineIsShownCutTo255Characters)
+{
+    BbsTree tree;
+    WriteFile(tree.ConfigPath(), std::string(300, 'x') + "\r\n");
+    const ProgramResult result = RunVellamore(tree.Run({tree.ConfigPath()}));
+    ExpectOrderlyEnd(tree, result);
+    const std::string expected = Square + " Error in configuration--invalid BBS type '" + std::string(255, 'X') + "'!";
+    EXPECT_EQ(ScreenText(tree.Screen(), 1, 5), expected);
+}
+
+TEST(Startup, LocalLogonAsksAgainForAnEmptyNameAndGivesNodeOneItsTime)
+{
+    BbsTree tree;
+    tree.WriteConfig({"not looked at in local mode", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, NodeOne());
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/l"});
+    run.standardInput = "\n\nJOHN SMITH\n";
+    run.fakeTime = "@2026-12-22 10:47:00";
+    const ProgramResult result = RunVellamore(run);
+    ExpectOrderlyEnd(tree, result);
+    EXPECT_EQ(tree.UserInfoLines(1).at(7), "52");
+}
+
+TEST(Startup, EndOfInputAtTheNamePromptEndsWithoutTouchingTheNode)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, NodeOne());
+    const std::string before = ReadFile(tree.UserInfoPath(1));
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.standardInput = "\n";
+    const ProgramResult result = RunVellamore(run);
+    ExpectOrderlyEnd(tree, result);
+    const ScreenImage screen = tree.Screen();
+    EXPECT_EQ(screen.Row(1), Square + " Local Logon");
+    EXPECT_EQ(screen.Row(2), Square + " Please enter your name: ");
+    EXPECT_EQ(screen.Row(3), Square + " Please enter your name:");
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
+}
+
+TEST(Startup, ABadLineFiveEndsEvenALocalRun)
+{
+    BbsTree tree;
+    tree.WriteConfig({"nonsense", "R:\\DROP", "SYSOP", "", "word"});
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.standardInput = "JOHN\n";
+    const ProgramResult result = RunVellamore(run);
+    ExpectOrderlyEnd(tree, result);
+    EXPECT_EQ(ScreenText(tree.Screen(), 1, 2), Square + " Error in configuration file '" + tree.ConfigPath() + "'!");
+}
+
+// DOOR.SYS for a local call (COM0:) on node 2.
+std::string LocalDoorSys()
+{
+    std::vector<std::string> lines(38, "");
+    lines[0] = "COM0:";
+    lines[1] = "0";
+    lines[3] = "2";
+    lines[9] = "JANE DOE";
+    lines[14] = "30";
+    lines[18] = "45";
+    lines[19] = "GR";
+    return JoinCrLf(lines);
+}
+
+struct IrqCase {
+    const char* argument;
+    bool refused;
+};
+
+TEST(Startup, TheSecondArgumentIsTheIrq)
+{
+    const IrqCase cases[] = {{"16", true}, {"-1", true}, {"15", false}, {"abc", false}, {"/LOCAL", false}};
+    for (const IrqCase& c : cases) {
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "19200"});
+        tree.WriteDropFile("DOOR.SYS", LocalDoorSys());
+        tree.WriteUserInfo(2, NodeOne());
+        ProgramRun run = tree.Run({tree.ConfigPath(), c.argument});
+        run.fakeTime = "@2026-12-22 10:20:00";
+        const ProgramResult result = RunVellamore(run);
+        ExpectOrderlyEnd(tree, result);
+        const ScreenImage screen = tree.Screen();
+        if (c.refused) {
+            EXPECT_EQ(screen.Row(1), Square + " Serial port locked at: 19200") << c.argument;
+            EXPECT_EQ(screen.Row(2), Square + " ERROR: Invalid Nonstandard IRQ!") << c.argument;
+            EXPECT_EQ(tree.UserInfoLines(2).at(7), "20") << c.argument;
+        } else {
+            EXPECT_EQ(tree.UserInfoLines(2).at(7), "25") << c.argument;
+        }
+    }
+}
+
+} // namespace
