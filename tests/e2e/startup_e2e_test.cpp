@@ -2,6 +2,8 @@
 // sysop runs the door.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "tests/support/bbs_tree.h"
 
 namespace {
@@ -154,6 +156,29 @@ TEST(Startup, TheSecondArgumentIsTheIrq)
             EXPECT_EQ(tree.UserInfoLines(2).at(7), "25") << c.argument;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Startup, CtrlBreakEndsWithExitCode255AfterTheShutdown)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, NodeOne());
+    const std::string before = ReadFile(tree.UserInfoPath(1));
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.standardInput = "JOHN SMITH\n";
+    run.signal = SIGINT;
+    run.signalAfter = std::chrono::milliseconds(1500); // during the title
+    const ProgramResult result = RunVellamore(run);
+    EXPECT_EQ(result.exitCode, 255);
+    const ScreenImage screen = tree.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_TRUE(screen.RowBlank(25, 7));
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
 }
 
 } // namespace

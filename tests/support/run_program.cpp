@@ -84,9 +84,15 @@ ProgramResult RunVellamore(const ProgramRun& run)
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    const auto signalAt = std::chrono::steady_clock::now() + run.signalAfter;
+    bool signalSent = run.signal == 0;
     int openOutputs = 2;
     while (openOutputs > 0) {
-        const auto now = std::chrono::steady_clock::now();
+        auto now = std::chrono::steady_clock::now();
+        if (!signalSent && now >= signalAt) {
+            kill(child, run.signal);
+            signalSent = true;
+        }
         if (now >= deadline) {
             kill(child, SIGKILL);
             result.timedOut = true;
@@ -94,7 +100,8 @@ ProgramResult RunVellamore(const ProgramRun& run)
         }
         pollfd fds[3] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
         const int count = inputFd >= 0 ? 3 : 2;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        const auto until = signalSent ? deadline : std::min(deadline, signalAt);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
         if (poll(fds, count, static_cast<int>(left)) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {

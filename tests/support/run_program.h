@@ -16,6 +16,9 @@ struct ProgramRun {
     // Time of day for the program, as faketime takes it ("@2026-12-22 10:47:00").
     std::string fakeTime;
     std::chrono::milliseconds timeout{30000};
+    // A signal sent to the program once it has run this long (0: none).
+    int signal = 0;
+    std::chrono::milliseconds signalAfter{0};
 };
 
 struct ProgramResult {
