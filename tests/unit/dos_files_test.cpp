@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host/dos_errors.h"
+#include "platform/host/settings.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+String Dos(const std::string& text)
+{
+    String name;
+    for (char ch : text)
+        name.Append(static_cast<uint8_t>(ch));
+    return name;
+}
+
+// Opens for reading and returns the error, and the file's first bytes in `content`.
+uint16_t OpenAndRead(const std::string& name, std::string& content)
+{
+    content.clear();
+    FileHandle handle = 0;
+    const uint16_t error = FileOpen(Dos(name), FileAccess::Read, handle);
+    if (error != 0)
+        return error;
+    uint8_t buffer[64];
+    uint16_t done = 0;
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    content.assign(reinterpret_cast<const char*>(buffer), done);
+    EXPECT_EQ(FileClose(handle), 0);
+    return 0;
+}
+
+// The temporary directory holds drive R: in "drive" and a file beside it
+// that no name on R: may reach. The host's current directory is R:'s wc30.
+class DosFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeDirectories(other);
+        WriteFile(temp / "outside.txt", "outside");
+        HostSettings settings;
+        settings.drives['R'] = drive;
+        settings.drives['S'] = other;
+        SetSettings(settings);
+        char* current = get_current_dir_name();
+        savedDirectory = current;
+        free(current);
+        ResetDrive();
+    }
+
+    void ResetDrive()
+    {
+        std::filesystem::remove_all(drive);
+        MakeDirectories(drive + "/wc30/wcwork/node1");
+        WriteFile(drive + "/wc30/wcwork/node1/userinfo.dat", "userinfo");
+        WriteFile(drive + "/Mixed.txt", "capital");
+        WriteFile(drive + "/mixed.txt", "small");
+        ASSERT_EQ(chdir((drive + "/wc30").c_str()), 0);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir(savedDirectory.c_str()), 0);
+        SetSettings(HostSettings{});
+    }
+
+    TempDir temp;
+    const std::string drive = temp / "drive";
+    const std::string other = temp / "other";
+    std::string savedDirectory;
+};
+
+struct LookupCase {
+    std::string name;
+    uint16_t error;
+    std::string content;
+};
+
+TEST_F(DosFiles, FindsNamesAsDosDoes)
+{
+    const std::string longName(76, 'L');
+    WriteFile(drive + "/" + longName, "long");
+    const std::vector<LookupCase> cases = {
+        {"R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT", 0, "userinfo"},
+        {"r:/wc30/WcWork/node1/UserInfo.Dat", 0, "userinfo"},
+        {"R:WC30/wcwork\\NODE1\\userinfo.dat", 0, "userinfo"},
+        {"R:\\WC30\\.\\WCWORK\\NODE1\\..\\NODE1\\USERINFO.DAT", 0, "userinfo"},
+        {"R:\\..\\..\\..\\WC30\\WCWORK\\NODE1\\USERINFO.DAT", 0, "userinfo"},
+        {"R:\\mixed.txt", 0, "small"},
+        {"R:\\Mixed.txt", 0, "capital"},
+        {"R:\\..\\OUTSIDE.TXT", DosError::FileNotFound, ""},
+        {"R:\\..\\DRIVE\\MIXED.TXT", DosError::PathNotFound, ""},
+        {"R:\\WC30\\WCWORK\\NODE1\\TNEW.DAT", DosError::FileNotFound, ""},
+        {"R:\\WC30\\WCWORK\\NODE2\\USERINFO.DAT", DosError::PathNotFound, ""},
+        {"R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT\\X", DosError::PathNotFound, ""},
+        {"R:\\WC30", DosError::AccessDenied, ""},
+        {"R:\\", DosError::PathNotFound, ""},
+        {"R:", DosError::PathNotFound, ""},
+        {"", DosError::PathNotFound, ""},
+        {"Q:\\MIXED.TXT", DosError::PathNotFound, ""},
+        {"R:\\" + longName + "XYZ", 0, "long"},
+        // C: is the host's root, its current directory the host's.
+        {"wcwork\\node1\\userinfo.dat", 0, "userinfo"},
+        {"C:WCWORK/NODE1/USERINFO.DAT", 0, "userinfo"},
+        {"..\\..\\OUTSIDE.TXT", 0, "outside"},
+        {temp / "outside.txt", 0, "outside"},
+        {"C:" + temp.path() + "\\drive\\MIXED.TXT\\", DosError::PathNotFound, ""},
+        {"C:\\NO-SUCH-DIRECTORY\\X", DosError::PathNotFound, ""},
+    };
+    for (const LookupCase& test : cases) {
+        std::string content;
+        EXPECT_EQ(OpenAndRead(test.name, content), test.error) << test.name;
+        EXPECT_EQ(content, test.content) << test.name;
+    }
+}
+
+TEST_F(DosFiles, ReadOnlyFileReadsButRefusesChange)
+{
+    const std::string path = drive + "/wc30/wcwork/node1/userinfo.dat";
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const String name = Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT");
+    FileHandle handle = 0;
+    EXPECT_EQ(FileOpen(name, FileAccess::ReadWrite, handle), DosError::AccessDenied);
+    EXPECT_EQ(FileCreate(name, handle), DosError::AccessDenied);
+    EXPECT_EQ(FileErase(name), DosError::AccessDenied);
+    std::string content;
+    EXPECT_EQ(OpenAndRead("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT", content), 0);
+    EXPECT_EQ(content, "userinfo");
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<uint16_t()> operation;
+    uint16_t error;
+    // Host files (under the drive) and their contents afterwards; "" for gone.
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+TEST_F(DosFiles, ChangesFilesAsDosDoes)
+{
+    const std::string node = "wc30/wcwork/node1/";
+    auto create = [](const char* name, const std::string& text) {
+        FileHandle handle = 0;
+        const uint16_t error = FileCreate(Dos(name), handle);
+        if (error != 0)
+            return error;
+        uint16_t done = 0;
+        EXPECT_EQ(FileWrite(handle, reinterpret_cast<const uint8_t*>(text.data()), text.size(), done), 0);
+        EXPECT_EQ(done, text.size());
+        return FileClose(handle);
+    };
+    const std::vector<ChangeCase> cases = {
+        {"create a new file", [&] { return create("R:\\WC30\\WCWORK\\NODE1\\tnew.dat", "new"); }, 0,
+         {{node + "tnew.dat", "new"}, {node + "userinfo.dat", "userinfo"}}},
+        {"create over a file of another case", [&] { return create("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT", "x"); }, 0,
+         {{node + "userinfo.dat", "x"}, {node + "USERINFO.DAT", ""}}},
+        {"create in a missing directory", [&] { return create("R:\\WC30\\NODE9\\TNEW.DAT", "x"); },
+         DosError::PathNotFound, {}},
+        {"rename onto an existing file", [] {
+             return FileRename(Dos("R:\\MIXED.TXT"), Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"));
+         }, DosError::AccessDenied, {{"mixed.txt", "small"}, {node + "userinfo.dat", "userinfo"}}},
+        {"rename to a free name", [] {
+             return FileRename(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), Dos("r:\\wc30\\moved.dat"));
+         }, 0, {{"wc30/moved.dat", "userinfo"}, {node + "userinfo.dat", ""}}},
+        {"rename a missing file", [] { return FileRename(Dos("R:\\NONE.DAT"), Dos("R:\\OTHER.DAT")); },
+         DosError::FileNotFound, {}},
+        {"rename to another drive", [] { return FileRename(Dos("R:\\MIXED.TXT"), Dos("S:\\MIXED.TXT")); },
+         DosError::NotSameDevice, {{"mixed.txt", "small"}}},
+        {"erase", [] { return FileErase(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT")); }, 0,
+         {{node + "userinfo.dat", ""}}},
+        {"erase a missing file", [] { return FileErase(Dos("R:\\NONE.DAT")); }, DosError::FileNotFound, {}},
+        {"erase a directory", [] { return FileErase(Dos("R:\\WC30")); }, DosError::AccessDenied, {}},
+    };
+    for (const ChangeCase& test : cases) {
+        ResetDrive();
+        EXPECT_EQ(test.operation(), test.error) << test.what;
+        for (const auto& [path, content] : test.files) {
+            if (content.empty())
+                EXPECT_FALSE(FileExistsOnHost(drive + "/" + path)) << test.what << ": " << path;
+            else
+                EXPECT_EQ(ReadFile(drive + "/" + path), content) << test.what << ": " << path;
+        }
+    }
+}
+
+TEST_F(DosFiles, SeeksAndReadsToTheEnd)
+{
+    FileHandle handle = 0;
+    ASSERT_EQ(FileOpen(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), FileAccess::Read, handle), 0);
+    uint8_t buffer[16];
+    uint16_t done = 0;
+    EXPECT_EQ(FileSeek(handle, 4), 0);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), done), "info");
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileSeek(handle, 100000), 0);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileWrite(handle, buffer, 1, done), DosError::AccessDenied);
+    EXPECT_EQ(FileClose(handle), 0);
+}
+
+TEST_F(DosFiles, FullDiskWritesShort)
+{
+    const std::string link = drive + "/full.dat";
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    FileHandle handle = 0;
+    ASSERT_EQ(FileOpen(Dos("R:\\FULL.DAT"), FileAccess::ReadWrite, handle), 0);
+    const uint8_t data[10] = {};
+    uint16_t done = 99;
+    EXPECT_EQ(FileWrite(handle, data, sizeof data, done), 0);
+    EXPECT_LT(done, sizeof data);
+    EXPECT_EQ(FileClose(handle), 0);
+    // The clean-up of the temporary directory must not touch /dev/full's mode.
+    unlink(link.c_str());
+}
+
+TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)
+{
+    const String name = Dos("R:\\MIXED.TXT");
+    std::vector<FileHandle> handles;
+    FileHandle handle = 0;
+    uint16_t error = 0;
+    while ((error = FileOpen(name, FileAccess::Read, handle)) == 0 && handles.size() < 100)
+        handles.push_back(handle);
+    EXPECT_EQ(error, DosError::TooManyOpenFiles);
+    EXPECT_EQ(handles.size(), 15u);
+    EXPECT_EQ(FileCreate(Dos("R:\\NEW.DAT"), handle), DosError::TooManyOpenFiles);
+    EXPECT_FALSE(FileExistsOnHost(drive + "/NEW.DAT"));
+
+    const FileHandle closed = handles.back();
+    handles.pop_back();
+    ASSERT_EQ(FileClose(closed), 0);
+    uint8_t buffer[4];
+    uint16_t done = 0;
+    const std::vector<std::pair<const char*, std::function<uint16_t(FileHandle)>>> operations = {
+        {"read", [&](FileHandle h) { return FileRead(h, buffer, sizeof buffer, done); }},
+        {"write", [&](FileHandle h) { return FileWrite(h, buffer, sizeof buffer, done); }},
+        {"seek", [](FileHandle h) { return FileSeek(h, 0); }},
+        {"close", [](FileHandle h) { return FileClose(h); }},
+    };
+    for (const auto& [what, operation] : operations)
+        for (const FileHandle unknown : {FileHandle{0}, FileHandle{2}, closed, FileHandle{20}, FileHandle{0xFFFF}})
+            EXPECT_EQ(operation(unknown), DosError::InvalidHandle) << what << " " << unknown;
+
+    EXPECT_EQ(FileOpen(name, FileAccess::Read, handle), 0);
+    EXPECT_EQ(handle, closed);
+    handles.push_back(handle);
+    for (const FileHandle open : handles)
+        EXPECT_EQ(FileClose(open), 0);
+}
+
+} // namespace
