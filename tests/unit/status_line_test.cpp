@@ -206,8 +206,8 @@ TEST_F(StatusLine, DoesNothingWhenDisabled)
     EXPECT_EQ(LocalAttr, 0x21);
     EXPECT_EQ(SavedCursorShape, -1);
     EXPECT_EQ(HostVideo().cursorShape, StartShape);
-    ConsoleMoveTo(16, 16);
-    EXPECT_EQ(ConsoleColumn(), 16) << "the small window is still active";
+    ConsoleMoveTo(17, 4);
+    EXPECT_EQ(ConsoleColumn(), 3) << "column 17 lies outside the small window, which is still active";
 }
 
 TEST_F(StatusLine, ReadsTheCursorShapeOnlyOnce)
