@@ -1,0 +1,505 @@
+// The six line-oriented drop files. Each format is a table of rows, one row
+// per line or run of skipped lines, in the order of the file; one small
+// interpreter runs a table against the file.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "setup/door_info.h"
+#include "setup/drop_file_report.h"
+#include "setup/drop_files.h"
+#include "setup/number_syntax.h"
+#include "setup/text_file.h"
+
+namespace {
+
+enum class Step : uint8_t { Text, Number, Skip };
+
+enum class Field : uint8_t {
+    None,
+    FullName,
+    Alias,
+    Location,
+    Phone,
+    AnsiEnabled,
+    ErrorCorrected,
+    SecurityLevel,
+    MinutesLeft,
+    NodeNumber,
+    ComPort,
+    BaudRate,
+};
+
+enum class Rule : uint8_t {
+    AsRead,            // the text, or the number (16-bit fields keep its low 16 bits)
+    WithAlias,         // the text, and Alias becomes a copy of it
+    HoldFirstName,     // the text is kept for the next row
+    FirstBlankLast,    // held text, one blank, this text; Alias becomes a copy
+    PortDigit,         // the 4th character alone: "0".."9" give 0..9, anything else 0
+    RateCode,          // CALLINFO.BBS rate code 0..5
+    SecondsToMinutes,  // seconds stored in 16 bits, then divided by 60
+    NumberWhenPort,    // read only when ComPort is not 0; otherwise 0 and the line passed over
+    TrueWhen,          // the flag is whether the text equals the keyword
+    SetWhen,           // the flag becomes true when the text equals the keyword
+    SetUnless,         // the flag becomes true unless the text equals the keyword
+};
+
+struct Row {
+    uint8_t firstLine;
+    uint8_t lastLine;
+    Step step;
+    Field field;
+    Rule rule;
+    const char* keyword;
+};
+
+constexpr Row Text(uint8_t line, Field field, Rule rule = Rule::AsRead, const char* keyword = nullptr)
+{
+    return Row{line, line, Step::Text, field, rule, keyword};
+}
+
+constexpr Row Number(uint8_t line, Field field, Rule rule = Rule::AsRead)
+{
+    return Row{line, line, Step::Number, field, rule, nullptr};
+}
+
+constexpr Row Skip(uint8_t firstLine, uint8_t lastLine)
+{
+    return Row{firstLine, lastLine, Step::Skip, Field::None, Rule::AsRead, nullptr};
+}
+
+struct LineDropFile {
+    const char* testedName;
+    const char* openedName;
+    const char* reportName;
+    const char* readFailedText;
+    const char* readFailedTail;
+    const Row* rows;
+    uint8_t rowCount;
+};
+
+// DOOR.SYS; lines from 39 on are not read.
+constexpr Row DoorSysRows[] = {
+    Text(1, Field::ComPort, Rule::PortDigit),
+    Number(2, Field::BaudRate, Rule::NumberWhenPort),
+    Skip(3, 3),
+    Number(4, Field::NodeNumber),
+    Skip(5, 9),
+    Text(10, Field::FullName),
+    Text(11, Field::Location),
+    Text(12, Field::Phone),
+    Skip(13, 14),
+    Number(15, Field::SecurityLevel),
+    Skip(16, 18),
+    Number(19, Field::MinutesLeft),
+    Text(20, Field::AnsiEnabled, Rule::TrueWhen, "GR"),
+    Skip(21, 35),
+    Text(36, Field::Alias),
+    Skip(37, 37),
+    Text(38, Field::ErrorCorrected, Rule::SetWhen, "Y"),
+};
+
+// DORINFO1.DEF; lines from 13 on are not read.
+constexpr Row Dorinfo1DefRows[] = {
+    Skip(1, 3),
+    Text(4, Field::ComPort, Rule::PortDigit),
+    Number(5, Field::BaudRate),
+    Skip(6, 6),
+    Text(7, Field::None, Rule::HoldFirstName),
+    Text(8, Field::FullName, Rule::FirstBlankLast),
+    Text(9, Field::Location),
+    Text(10, Field::AnsiEnabled, Rule::TrueWhen, "1"),
+    Number(11, Field::SecurityLevel),
+    Number(12, Field::MinutesLeft),
+};
+
+// CALLINFO.BBS; lines from 36 on are not read.
+constexpr Row CallinfoBbsRows[] = {
+    Text(1, Field::FullName, Rule::WithAlias),
+    Text(2, Field::BaudRate, Rule::RateCode),
+    Text(3, Field::Location),
+    Number(4, Field::SecurityLevel),
+    Number(5, Field::MinutesLeft),
+    Text(6, Field::AnsiEnabled, Rule::TrueWhen, "COLOR"),
+    Skip(7, 16),
+    Text(17, Field::Phone),
+    Skip(18, 28),
+    Text(29, Field::ComPort, Rule::PortDigit),
+    Skip(30, 32),
+    Text(33, Field::ErrorCorrected, Rule::SetUnless, "Normal Connection"),
+    Skip(34, 34),
+    Number(35, Field::NodeNumber),
+};
+
+// SFDOORS.DAT; lines from 25 on are not read.
+constexpr Row SfdoorsDatRows[] = {
+    Skip(1, 1),
+    Text(2, Field::FullName, Rule::WithAlias),
+    Skip(3, 4),
+    Number(5, Field::BaudRate),
+    Number(6, Field::ComPort),
+    Number(7, Field::MinutesLeft),
+    Skip(8, 9),
+    Text(10, Field::AnsiEnabled, Rule::TrueWhen, "TRUE"),
+    Number(11, Field::SecurityLevel),
+    Skip(12, 20),
+    Text(21, Field::ErrorCorrected, Rule::SetWhen, "TRUE"),
+    Skip(22, 23),
+    Number(24, Field::NodeNumber),
+};
+
+// CHAIN.TXT; lines from 22 on are not read.
+constexpr Row ChainTxtRows[] = {
+    Skip(1, 1),
+    Text(2, Field::Alias),
+    Text(3, Field::FullName),
+    Skip(4, 10),
+    Number(11, Field::SecurityLevel),
+    Skip(12, 13),
+    Text(14, Field::AnsiEnabled, Rule::TrueWhen, "1"),
+    Skip(15, 15),
+    Number(16, Field::MinutesLeft, Rule::SecondsToMinutes),
+    Skip(17, 19),
+    Number(20, Field::BaudRate),
+    Number(21, Field::ComPort),
+};
+
+// TRIBBS.SYS; lines from 20 on are not read.
+constexpr Row TribbsSysRows[] = {
+    Skip(1, 1),
+    Text(2, Field::FullName),
+    Skip(3, 3),
+    Number(4, Field::SecurityLevel),
+    Skip(5, 5),
+    Text(6, Field::AnsiEnabled, Rule::TrueWhen, "Y"),
+    Number(7, Field::MinutesLeft),
+    Skip(8, 10),
+    Number(11, Field::NodeNumber),
+    Number(12, Field::ComPort),
+    Number(13, Field::BaudRate),
+    Skip(14, 15),
+    Text(16, Field::ErrorCorrected, Rule::SetWhen, "Y"),
+    Skip(17, 18),
+    Text(19, Field::Alias),
+};
+
+constexpr bool IsTextField(Field field)
+{
+    return field == Field::FullName || field == Field::Alias || field == Field::Location || field == Field::Phone;
+}
+
+constexpr bool IsFlagField(Field field) { return field == Field::AnsiEnabled || field == Field::ErrorCorrected; }
+
+constexpr bool IsNumberField(Field field)
+{
+    return field == Field::SecurityLevel || field == Field::MinutesLeft || field == Field::NodeNumber
+           || field == Field::ComPort || field == Field::BaudRate;
+}
+
+// Whether a row's step, field and rule belong together.
+constexpr bool RowIsSound(const Row& row)
+{
+    switch (row.step) {
+    case Step::Skip:
+        return row.field == Field::None && row.firstLine <= row.lastLine;
+    case Step::Number:
+        if (row.firstLine != row.lastLine)
+            return false;
+        switch (row.rule) {
+        case Rule::AsRead:
+            return IsNumberField(row.field);
+        case Rule::SecondsToMinutes:
+            return row.field == Field::MinutesLeft;
+        case Rule::NumberWhenPort:
+            return row.field == Field::BaudRate;
+        default:
+            return false;
+        }
+    case Step::Text:
+        if (row.firstLine != row.lastLine)
+            return false;
+        switch (row.rule) {
+        case Rule::AsRead:
+            return IsTextField(row.field);
+        case Rule::WithAlias:
+        case Rule::FirstBlankLast:
+            return row.field == Field::FullName;
+        case Rule::HoldFirstName:
+            return row.field == Field::None;
+        case Rule::PortDigit:
+            return row.field == Field::ComPort;
+        case Rule::RateCode:
+            return row.field == Field::BaudRate;
+        case Rule::TrueWhen:
+        case Rule::SetWhen:
+        case Rule::SetUnless:
+            return IsFlagField(row.field) && row.keyword != nullptr;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+// A table starts at line 1, every row follows on from the one before, and
+// each row is sound.
+template <size_t Count>
+constexpr bool TableIsSound(const Row (&rows)[Count])
+{
+    uint8_t nextLine = 1;
+    for (const Row& row : rows) {
+        if (row.firstLine != nextLine || !RowIsSound(row))
+            return false;
+        nextLine = static_cast<uint8_t>(row.lastLine + 1);
+    }
+    return true;
+}
+
+static_assert(TableIsSound(DoorSysRows));
+static_assert(TableIsSound(Dorinfo1DefRows));
+static_assert(TableIsSound(CallinfoBbsRows));
+static_assert(TableIsSound(SfdoorsDatRows));
+static_assert(TableIsSound(ChainTxtRows));
+static_assert(TableIsSound(TribbsSysRows));
+
+template <size_t Count>
+constexpr uint8_t RowCount(const Row (&)[Count])
+{
+    return static_cast<uint8_t>(Count);
+}
+
+String& TextField(Field field)
+{
+    switch (field) {
+    case Field::Alias:
+        return DoorInfo.Alias;
+    case Field::Location:
+        return DoorInfo.Location;
+    case Field::Phone:
+        return DoorInfo.Phone;
+    default:
+        return DoorInfo.FullName;
+    }
+}
+
+bool& FlagField(Field field)
+{
+    if (field == Field::ErrorCorrected)
+        return DoorInfo.ErrorCorrected;
+    return DoorInfo.AnsiEnabled;
+}
+
+void StoreNumber(Field field, int32_t value)
+{
+    switch (field) {
+    case Field::SecurityLevel:
+        DoorInfo.SecurityLevel = Low16(value);
+        return;
+    case Field::MinutesLeft:
+        DoorInfo.MinutesLeft = Low16(value);
+        return;
+    case Field::NodeNumber:
+        DoorInfo.NodeNumber = Low16(value);
+        return;
+    case Field::ComPort:
+        DoorInfo.ComPort = Low16(value);
+        return;
+    case Field::BaudRate:
+        DoorInfo.BaudRate = value;
+        return;
+    default:
+        return;
+    }
+}
+
+constexpr uint8_t PortDigitIndex = 3;
+
+// The port of a text such as "COM1:". A line too short to hold a 4th
+// character names no port.
+int16_t PortDigit(const String& line)
+{
+    if (line.length <= PortDigitIndex)
+        return 0;
+    const uint8_t ch = line[PortDigitIndex];
+    if (ch < '0' || ch > '9')
+        return 0;
+    return static_cast<int16_t>(ch - '0');
+}
+
+// CALLINFO.BBS line 2. A code outside 0..5 leaves BaudRate as it was.
+void ApplyRateCode(const String& line)
+{
+    int32_t code = 0;
+    TextToNumber(line, code); // a line that is no number is code 0
+    switch (Low16(code)) {
+    case 0:
+        DoorInfo.BaudRate = 2400;
+        return;
+    case 1:
+        DoorInfo.BaudRate = 300;
+        return;
+    case 2:
+        DoorInfo.BaudRate = 1200;
+        return;
+    case 3:
+        DoorInfo.BaudRate = 9600;
+        return;
+    case 4:
+        DoorInfo.BaudRate = 19200;
+        return;
+    case 5:
+        DoorInfo.BaudRate = 0;
+        return;
+    default:
+        return;
+    }
+}
+
+void ApplyText(const Row& row, const String& line, String& heldFirstName)
+{
+    switch (row.rule) {
+    case Rule::AsRead:
+        TextField(row.field) = line;
+        return;
+    case Rule::WithAlias:
+        DoorInfo.FullName = line;
+        DoorInfo.Alias = DoorInfo.FullName;
+        return;
+    case Rule::HoldFirstName:
+        heldFirstName = line;
+        return;
+    case Rule::FirstBlankLast:
+        DoorInfo.FullName = heldFirstName;
+        DoorInfo.FullName.Append(' ');
+        DoorInfo.FullName.Append(line);
+        DoorInfo.Alias = DoorInfo.FullName;
+        return;
+    case Rule::PortDigit:
+        DoorInfo.ComPort = PortDigit(line);
+        return;
+    case Rule::RateCode:
+        ApplyRateCode(line);
+        return;
+    case Rule::TrueWhen:
+        FlagField(row.field) = line.Equals(row.keyword);
+        return;
+    case Rule::SetWhen:
+        if (line.Equals(row.keyword))
+            FlagField(row.field) = true;
+        return;
+    case Rule::SetUnless:
+        if (!line.Equals(row.keyword))
+            FlagField(row.field) = true;
+        return;
+    default:
+        return;
+    }
+}
+
+void ApplyNumber(const Row& row, TextReader& reader)
+{
+    switch (row.rule) {
+    case Rule::NumberWhenPort:
+        if (DoorInfo.ComPort == 0) {
+            StoreNumber(row.field, 0);
+            TextSkipLine(reader);
+            return;
+        }
+        StoreNumber(row.field, TextReadNumber(reader));
+        return;
+    case Rule::SecondsToMinutes: {
+        const int16_t seconds = Low16(TextReadNumber(reader));
+        // Signed 16-bit division: the quotient goes toward zero.
+        DoorInfo.MinutesLeft = static_cast<int16_t>(seconds / 60);
+        return;
+    }
+    default:
+        StoreNumber(row.field, TextReadNumber(reader));
+        return;
+    }
+}
+
+void RunRow(const Row& row, TextReader& reader, String& heldFirstName)
+{
+    switch (row.step) {
+    case Step::Skip:
+        for (uint16_t line = row.firstLine; line <= row.lastLine; ++line)
+            TextSkipLine(reader);
+        return;
+    case Step::Number:
+        ApplyNumber(row, reader);
+        return;
+    case Step::Text: {
+        String line;
+        TextReadString(reader, line);
+        ApplyText(row, line, heldFirstName);
+        return;
+    }
+    }
+}
+
+void ReadLineDropFile(const LineDropFile& format)
+{
+    String name = DoorInfo.DropPath;
+    name.Append(format.testedName);
+    if (!FileExists(name))
+        ReportDropFileMissing(format.reportName);
+
+    name = DoorInfo.DropPath;
+    name.Append(format.openedName);
+    TextReader reader;
+    if (TextOpen(reader, name) != DosError::None)
+        ReportDropFileOpenFailed(format.reportName);
+
+    String heldFirstName;
+    for (uint8_t i = 0; i < format.rowCount; ++i)
+        RunRow(format.rows[i], reader, heldFirstName);
+
+    const bool stepFailed = TextTakeError(reader) != 0;
+    const bool closeFailed = TextClose(reader) != DosError::None;
+    if (stepFailed || closeFailed)
+        ReportDropFileReadFailed(format.readFailedText, format.readFailedTail);
+}
+
+constexpr LineDropFile DoorSys{
+    "door.sys", "door.sys", "DOOR.SYS",
+    " ERROR: Could not read from file: ", "DOOR.SYS",
+    DoorSysRows, RowCount(DoorSysRows)};
+
+constexpr LineDropFile Dorinfo1Def{
+    "dorinfo1.def", "dorinfo1.def", "DORINFO1.DEF",
+    " ERROR reading from file: ", "DORINFO1.DEF",
+    Dorinfo1DefRows, RowCount(Dorinfo1DefRows)};
+
+constexpr LineDropFile CallinfoBbs{
+    "callinfo.bbs", "callinfo.bbs", "CALLINFO.BBS",
+    " ERROR reading from file: ", "CALLINFO.BBS!",
+    CallinfoBbsRows, RowCount(CallinfoBbsRows)};
+
+constexpr LineDropFile SfdoorsDat{
+    "sfdoors.dat", "sfdoors.dat", "SFDOORS.DAT",
+    " ERROR reading from file: ", "SFDOORS.DAT!",
+    SfdoorsDatRows, RowCount(SfdoorsDatRows)};
+
+constexpr LineDropFile ChainTxt{
+    "CHAIN.TXT", "CHAIN.TXT", "CHAIN.TXT",
+    " ERROR reading from file: ", "CHAIN.TXT!",
+    ChainTxtRows, RowCount(ChainTxtRows)};
+
+constexpr LineDropFile TribbsSys{
+    "tribbs.sys", "TRIBBS.SYS", "TRIBBS.SYS",
+    " ERROR reading from file: ", "TRIBBS.SYS!",
+    TribbsSysRows, RowCount(TribbsSysRows)};
+
+} // namespace
+
+void ReadDoorSys() { ReadLineDropFile(DoorSys); }
+
+void ReadDorinfo1Def() { ReadLineDropFile(Dorinfo1Def); }
+
+void ReadCallinfoBbs() { ReadLineDropFile(CallinfoBbs); }
+
+void ReadSfdoorsDat() { ReadLineDropFile(SfdoorsDat); }
+
+void ReadChainTxt() { ReadLineDropFile(ChainTxt); }
+
+void ReadTribbsSys() { ReadLineDropFile(TribbsSys); }
