@@ -1,5 +1,9 @@
 #pragma once
 // Tells RIPscrip terminals apart.
+#include "setup/short_string.h"
+
+// The RIPscrip query ESC [ ! and three groups of backspace, blank, backspace.
+extern constinit const String RipProbeText;
 
 // True only when the caller's terminal answered the RIPscrip query.
 bool DetectRip();

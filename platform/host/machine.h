@@ -3,9 +3,15 @@
 // links, interrupt controllers, vector table, interrupt flag and BIOS tick.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class Link;
+class UartModel;
 
 // Builds the machine from the settings: a UART at each COM address that has
-// a link. Called once by HostStart.
+// a link. Called once by HostStart. A bad link setting ends the process
+// with exit code 1.
 void MachineStart();
 // Closes the links (at the end of the program).
 void MachineStop();
@@ -13,5 +19,36 @@ void MachineStop();
 // call of the core.
 void MachineDeliverInterrupts();
 // Sleeps until the monotonic time `deadline`, or sooner when a link has
-// news; interrupts are delivered on waking.
+// news or a UART's character time-out falls; interrupts are delivered on
+// waking. With the fake clock the clock is advanced instead.
 void MachineSleepUntil(uint64_t deadline);
+
+// Puts the machine back to its power-on state: no UART on any address,
+// controllers with the BIOS's masks, the BIOS's vectors, interrupts on.
+void MachineReset();
+// Puts a UART with `link` at COMn (1..4), replacing one already there. The
+// card's interrupt line is `irq`, or the port's standard IRQ when 0.
+void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq = 0);
+// The UART at COMn, or null.
+UartModel* MachineUart(int com);
+
+// What the core did to the machine, in order (tests record it).
+enum class MachineEventKind : uint8_t {
+    PortRead,
+    PortWrite,
+    DisableInterrupts,
+    EnableInterrupts,
+    GetVector,
+    SetVector,
+    SerialInterrupt, // the serial handler was entered
+};
+
+struct MachineEvent {
+    MachineEventKind kind;
+    uint16_t port = 0;  // the port, or the vector number
+    uint8_t value = 0;  // the byte read or written
+    bool operator==(const MachineEvent&) const = default;
+};
+
+// Records every event into `trace` until called with null.
+void MachineTrace(std::vector<MachineEvent>* trace);
