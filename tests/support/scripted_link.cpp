@@ -4,6 +4,9 @@
 
 std::size_t ScriptedLink::Receive(uint8_t* buffer, std::size_t max)
 {
+    ++line_->polls;
+    if (line_->onPoll)
+        line_->onPoll(*line_);
     std::size_t count = 0;
     while (count < max && !line_->toDoor.empty()) {
         buffer[count++] = line_->toDoor.front();

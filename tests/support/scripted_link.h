@@ -22,6 +22,9 @@ struct ScriptedLine {
     bool closed = false;
     // Called after each byte the door sends.
     std::function<void(ScriptedLine&, uint8_t)> onSend;
+    // Called each time the machine asks the line for bytes.
+    std::function<void(ScriptedLine&)> onPoll;
+    int polls = 0;
 
     void Queue(const std::string& bytes) { toDoor.insert(toDoor.end(), bytes.begin(), bytes.end()); }
 };

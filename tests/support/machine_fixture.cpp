@@ -1,0 +1,58 @@
+#include "tests/support/machine_fixture.h"
+
+#include "platform/host/host.h"
+#include "platform/host/host_clock.h"
+#include "serial/serial_port.h"
+#include "setup/door_info.h"
+
+void ResetSerialDriver()
+{
+    PortOpen = false;
+    PortBase = 0;
+    PortVector = 0;
+    PortIrqMask = 0;
+    PicBase = 0;
+    OnSlavePic = 0;
+    SavedVector = 0;
+    for (uint16_t i = 0; i < RxRingSize; ++i)
+        RxRing[i] = 0;
+    RxHead = 0;
+    RxTail = 0;
+    CtsFlow = true;
+    XonXoff = true;
+    XoffHeld = false;
+}
+
+void MachineTest::SetUp()
+{
+    HostUseFakeClock(true);
+    MachineReset();
+    ResetSerialDriver();
+    DoorInfo = DoorInfoRecord{};
+    HostSetExitTrap([](int exitCode) { throw ProgramEnded{exitCode}; });
+}
+
+void MachineTest::TearDown()
+{
+    MachineTrace(nullptr);
+    HostSetExitTrap(nullptr);
+    ResetSerialDriver();
+    MachineReset();
+    HostUseFakeClock(false);
+}
+
+void MachineTest::Settle(uint64_t nanoseconds)
+{
+    HostAdvanceFakeClock(nanoseconds);
+    MachineDeliverInterrupts();
+}
+
+uint32_t MachineTest::Ticks() { return HostTicksSinceStart(); }
+
+std::string MachineTest::RingContents()
+{
+    std::string contents;
+    for (uint16_t i = RxHead; i != RxTail; i = static_cast<uint16_t>((i + 1) % RxRingSize))
+        contents.push_back(static_cast<char>(RxRing[i]));
+    return contents;
+}

@@ -1,0 +1,571 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/hardware.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/machine.h"
+#include "platform/host/uart_model.h"
+#include "serial/serial_port.h"
+#include "setup/door_info.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using Kind = MachineEventKind;
+
+MachineEvent Read(uint16_t port) { return {Kind::PortRead, port, 0}; }
+MachineEvent Write(uint16_t port, uint8_t value) { return {Kind::PortWrite, port, value}; }
+MachineEvent Cli() { return {Kind::DisableInterrupts}; }
+MachineEvent Sti() { return {Kind::EnableInterrupts}; }
+MachineEvent GetVector(uint16_t vector) { return {Kind::GetVector, vector}; }
+MachineEvent SetVector(uint16_t vector) { return {Kind::SetVector, vector}; }
+
+std::string Describe(const MachineEvent& event)
+{
+    char text[40];
+    switch (event.kind) {
+    case Kind::PortRead:
+        std::snprintf(text, sizeof text, "in %03X", event.port);
+        break;
+    case Kind::PortWrite:
+        std::snprintf(text, sizeof text, "out %03X,%02X", event.port, event.value);
+        break;
+    case Kind::DisableInterrupts:
+        return "cli";
+    case Kind::EnableInterrupts:
+        return "sti";
+    case Kind::GetVector:
+        std::snprintf(text, sizeof text, "get vector %02X", event.port);
+        break;
+    case Kind::SetVector:
+        std::snprintf(text, sizeof text, "set vector %02X", event.port);
+        break;
+    case Kind::SerialInterrupt:
+        std::snprintf(text, sizeof text, "interrupt %02X", event.port);
+        break;
+    }
+    return text;
+}
+
+// The trace as text; the values read are left out, as they depend on the
+// model rather than on the driver.
+std::vector<std::string> Describe(const std::vector<MachineEvent>& events)
+{
+    std::vector<std::string> lines;
+    for (const MachineEvent& event : events)
+        lines.push_back(Describe(event));
+    return lines;
+}
+
+class SerialDriver : public MachineTest {
+protected:
+    std::vector<MachineEvent> trace;
+
+    void StartTrace()
+    {
+        trace.clear();
+        MachineTrace(&trace);
+    }
+    std::vector<std::string> StopTrace()
+    {
+        MachineTrace(nullptr);
+        return Describe(trace);
+    }
+    // Opens COMn on a scripted line at 19200 8N1.
+    std::shared_ptr<ScriptedLine> OpenLine(int com = 1)
+    {
+        auto line = AttachScriptedLine(com);
+        OpenPort(static_cast<int16_t>(com));
+        SetLineParams(19200, 8, 0, 1);
+        Settle();
+        return line;
+    }
+    // Hands bytes to the line and lets the UART's time-out bring them in.
+    static void Arrive(ScriptedLine& line, const std::string& bytes)
+    {
+        line.Queue(bytes);
+        while (!line.toDoor.empty())
+            Settle();
+        Settle();
+        Settle();
+    }
+};
+
+struct OpenCase {
+    int16_t port;
+    int16_t irq;
+    uint16_t base;
+    uint16_t vector;
+    uint16_t irqMask;
+    uint16_t picBase;
+    bool slave;
+    uint8_t maskWritten;
+};
+
+class OpenPortTrace : public SerialDriver, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrder)
+{
+    const OpenCase& c = GetParam();
+    AttachScriptedLine(c.port);
+    DoorInfo.IrqOverride = c.irq;
+    StartTrace();
+    OpenPort(c.port);
+    const uint16_t mask = c.picBase + 1;
+    const std::vector<MachineEvent> expected = {
+        Read(c.base),          Read(c.base + 2),          Cli(),
+        GetVector(c.vector),   SetVector(c.vector),       Read(c.base + 4),
+        Write(c.base + 4, 0x0B), Write(c.base + 1, 0x01), Read(mask),
+        Write(mask, c.maskWritten), Sti(),                Write(c.base + 2, 0xC1),
+    };
+    EXPECT_EQ(StopTrace(), Describe(expected));
+    EXPECT_TRUE(PortOpen);
+    EXPECT_EQ(PortBase, c.base);
+    EXPECT_EQ(PortVector, c.vector);
+    EXPECT_EQ(PortIrqMask, c.irqMask);
+    EXPECT_EQ(PicBase, c.picBase);
+    EXPECT_EQ(OnSlavePic != 0, c.slave);
+    EXPECT_EQ(GetInterruptVector(static_cast<uint8_t>(c.vector)), SerialInterruptEntry());
+}
+
+// The controllers start with the BIOS's masks: 0xB8 on the master, 0xFF on the slave.
+INSTANTIATE_TEST_SUITE_P(PortTableAndIrqOverride, OpenPortTrace,
+                         ::testing::Values(OpenCase{2, 0, 0x2F8, 0x0B, 0x08, 0x20, false, 0xB0},
+                                           OpenCase{1, 0, 0x3F8, 0x0C, 0x10, 0x20, false, 0xA8},
+                                           OpenCase{4, 0, 0x2E8, 0x0B, 0x08, 0x20, false, 0xB0},
+                                           OpenCase{1, 5, 0x3F8, 0x0D, 0x20, 0x20, false, 0x98},
+                                           OpenCase{3, 10, 0x3E8, 0x72, 0x04, 0xA0, true, 0xFB},
+                                           OpenCase{1, 8, 0x3F8, 0x70, 0x01, 0xA0, true, 0xFE},
+                                           OpenCase{1, 7, 0x3F8, 0x0F, 0x80, 0x20, false, 0x38},
+                                           OpenCase{2, 15, 0x2F8, 0x77, 0x80, 0xA0, true, 0x7F}));
+
+TEST_F(SerialDriver, ClosePortUndoesOpenAndLeavesDtrOn)
+{
+    auto line = AttachScriptedLine(1);
+    const FarPointer original = GetInterruptVector(0x0C);
+    OpenPort(1);
+    StartTrace();
+    ClosePort();
+    const std::vector<MachineEvent> expected = {
+        Write(0x3FA, 0x00), Cli(),           Read(0x21),         Write(0x21, 0xB8), Write(0x3F9, 0x00),
+        Read(0x3FC),        Write(0x3FC, 0x03), SetVector(0x0C), Sti(),             Read(0x3FC),
+        Write(0x3FC, 0x01),
+    };
+    EXPECT_EQ(StopTrace(), Describe(expected));
+    EXPECT_FALSE(PortOpen);
+    EXPECT_EQ(GetInterruptVector(0x0C), original);
+    EXPECT_EQ(PortRead(0x21) & 0x10, 0x10);
+    EXPECT_EQ(PortRead(0x3FC), 0x01);
+    EXPECT_TRUE(line->dtr);
+    EXPECT_FALSE(line->rts);
+}
+
+TEST_F(SerialDriver, RefusedCallsTouchNothing)
+{
+    AttachScriptedLine(1);
+    StartTrace();
+    OpenPort(0);
+    OpenPort(5);
+    ClosePort();
+    SetLineParams(19200, 8, 0, 1);
+    EXPECT_TRUE(StopTrace().empty());
+    EXPECT_FALSE(PortOpen);
+}
+
+TEST_F(SerialDriver, SecondOpenKeepsTheFirstPort)
+{
+    AttachScriptedLine(1);
+    AttachScriptedLine(2);
+    OpenPort(1);
+    StartTrace();
+    OpenPort(2);
+    EXPECT_TRUE(StopTrace().empty());
+    EXPECT_EQ(PortBase, 0x3F8);
+    EXPECT_EQ(PortVector, 0x0C);
+}
+
+TEST_F(SerialDriver, PortCanBeOpenedAgainAfterClose)
+{
+    auto line = AttachScriptedLine(2);
+    OpenPort(2);
+    ClosePort();
+    OpenPort(2);
+    EXPECT_TRUE(PortOpen);
+    EXPECT_EQ(PortRead(0x2FC) & 0x0B, 0x0B);
+    EXPECT_EQ(PortRead(0x21) & 0x08, 0);
+}
+
+struct BaudCase {
+    int32_t rate;
+    uint8_t low;
+    uint8_t high;
+};
+
+class SetBaudTrace : public SerialDriver, public ::testing::WithParamInterface<BaudCase> {};
+
+TEST_P(SetBaudTrace, WritesTheDivisorInsideTheLatchSection)
+{
+    const BaudCase& c = GetParam();
+    auto line = AttachScriptedLine(1);
+    PortBase = 0x3F8;
+    PortWrite(0x3FB, 0x03);
+    StartTrace();
+    SetBaud(c.rate);
+    const std::vector<MachineEvent> expected = {
+        Cli(), Read(0x3FB), Write(0x3FB, 0x83), Write(0x3F8, c.low), Write(0x3F9, c.high), Write(0x3FB, 0x03), Sti(),
+    };
+    EXPECT_EQ(StopTrace(), Describe(expected));
+    EXPECT_EQ(MachineUart(1)->Divisor(), c.high << 8 | c.low);
+    EXPECT_EQ(line->lineControl, 0x03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SetBaudTrace,
+                         ::testing::Values(BaudCase{300, 0x80, 0x01}, BaudCase{1200, 96, 0}, BaudCase{2400, 48, 0},
+                                           BaudCase{9600, 12, 0}, BaudCase{19200, 6, 0}, BaudCase{115200, 1, 0},
+                                           BaudCase{14400, 8, 0}, BaudCase{38400, 3, 0},
+                                           // Above the clock the line runs at its fastest rate.
+                                           BaudCase{230400, 1, 0}));
+
+TEST_F(SerialDriver, SetBaudWithRateZeroLeavesTheDivisor)
+{
+    AttachScriptedLine(1);
+    PortBase = 0x3F8;
+    StartTrace();
+    SetBaud(0);
+    EXPECT_TRUE(StopTrace().empty());
+}
+
+struct FormatCase {
+    int16_t dataBits;
+    int16_t parity;
+    int16_t stopBits;
+    int lineControl; // -1: refused, nothing written
+};
+
+class SetLineFormatTrace : public SerialDriver, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(SetLineFormatTrace, WritesLineControlWithInterruptsOff)
+{
+    const FormatCase& c = GetParam();
+    AttachScriptedLine(1);
+    PortBase = 0x3F8;
+    StartTrace();
+    SetLineFormat(c.dataBits, c.parity, c.stopBits);
+    if (c.lineControl < 0) {
+        EXPECT_TRUE(StopTrace().empty());
+        return;
+    }
+    const std::vector<MachineEvent> expected = {Cli(), Write(0x3FB, static_cast<uint8_t>(c.lineControl)), Sti()};
+    EXPECT_EQ(StopTrace(), Describe(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SetLineFormatTrace,
+                         ::testing::Values(FormatCase{8, 0, 1, 0x03}, FormatCase{7, 1, 1, 0x1A},
+                                           FormatCase{7, 2, 1, 0x0A}, FormatCase{8, 0, 2, 0x07},
+                                           FormatCase{5, 0, 2, 0x04}, FormatCase{6, 1, 2, 0x1D},
+                                           FormatCase{9, 0, 1, -1}, FormatCase{4, 0, 1, -1},
+                                           FormatCase{8, 3, 1, -1}, FormatCase{8, -1, 1, -1},
+                                           FormatCase{8, 0, 0, -1}, FormatCase{8, 0, 3, -1}));
+
+TEST_F(SerialDriver, SetLineParamsWithRateZeroWritesOnlyTheFrame)
+{
+    auto line = AttachScriptedLine(1);
+    OpenPort(1);
+    const uint16_t divisor = MachineUart(1)->Divisor();
+    StartTrace();
+    SetLineParams(0, 8, 0, 1);
+    EXPECT_EQ(StopTrace(), Describe({Cli(), Write(0x3FB, 0x03), Sti()}));
+    EXPECT_EQ(MachineUart(1)->Divisor(), divisor);
+}
+
+TEST_F(SerialDriver, SetLineParamsAt19200GivesTheLineItsRateAndFrame)
+{
+    auto line = AttachScriptedLine(1);
+    OpenPort(1);
+    SetLineParams(19200, 8, 0, 1);
+    EXPECT_EQ(MachineUart(1)->Divisor(), 6);
+    EXPECT_EQ(line->bitsPerSecond, 19200u);
+    EXPECT_EQ(line->lineControl, 0x03);
+    EXPECT_TRUE(line->dtr);
+    EXPECT_TRUE(line->rts);
+}
+
+TEST_F(SerialDriver, InterruptWaitsForTheEndOfTheDivisorLatchSection)
+{
+    auto line = OpenLine();
+    line->Queue(std::string(14, 'x'));
+    HostAdvanceFakeClock(10'000'000);
+    StartTrace();
+    SetBaud(9600);
+    const std::vector<std::string> events = StopTrace();
+    const auto sti = std::find(events.begin(), events.end(), "sti");
+    ASSERT_NE(sti, events.end());
+    ASSERT_NE(sti + 1, events.end());
+    EXPECT_EQ(*(sti + 1), "interrupt 0C");
+    EXPECT_EQ(RingContents(), std::string(14, 'x'));
+}
+
+TEST_F(SerialDriver, HandlerAcknowledgesSlaveBeforeMaster)
+{
+    auto line = AttachScriptedLine(3, 10);
+    DoorInfo.IrqOverride = 10;
+    OpenPort(3);
+    SetLineParams(19200, 8, 0, 1);
+    line->Queue("A");
+    Settle();
+    StartTrace();
+    Settle();
+    const std::vector<std::string> events = StopTrace();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), "interrupt 72");
+    EXPECT_EQ(events[events.size() - 2], "out 0A0,20");
+    EXPECT_EQ(events.back(), "out 020,20");
+    EXPECT_EQ(RingContents(), "A");
+}
+
+struct FlowCase {
+    const char* name;
+    bool xonXoff;
+    std::vector<std::string> arrivals; // each is one entry of the handler
+    std::string ring;
+    bool held;
+};
+
+class HandlerFlowControl : public SerialDriver, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(HandlerFlowControl, StoresAndHoldsAsTheBytesSay)
+{
+    const FlowCase& c = GetParam();
+    auto line = OpenLine();
+    XonXoff = c.xonXoff;
+    for (const std::string& bytes : c.arrivals)
+        Arrive(*line, bytes);
+    EXPECT_EQ(RingContents(), c.ring);
+    EXPECT_EQ(XoffHeld, c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandlerFlowControl,
+    ::testing::Values(FlowCase{"XoffThenByte", true, {"\x13"}, "", true},
+                      FlowCase{"ByteReleasesXoff", true, {"\x13", "A"}, "A", false},
+                      FlowCase{"XonReleases", true, {"\x13", "\x11"}, "", false},
+                      FlowCase{"LoneXon", true, {"\x11"}, "", false},
+                      FlowCase{"OffStoresBoth", false, {"\x13\x11"}, "\x13\x11", false},
+                      FlowCase{"OffByteClearsHold", false, {"\x13"}, "\x13", false}),
+    [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SerialDriver, XoffEndsTheEntryAndTheRestWaitsInTheUart)
+{
+    auto line = OpenLine();
+    line->Queue("A\x13" "B");
+    Settle(); // the UART takes the three bytes
+    Settle(); // its time-out: one entry of the handler
+    EXPECT_EQ(RingContents(), "A");
+    EXPECT_TRUE(XoffHeld);
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u);
+    Settle(); // the next time-out: the next entry
+    EXPECT_EQ(RingContents(), "AB");
+    EXPECT_FALSE(XoffHeld);
+}
+
+TEST_F(SerialDriver, RingWrapsAfter1024BytesInOrder)
+{
+    auto line = OpenLine();
+    std::string all;
+    for (int i = 0; i < 1024; ++i)
+        all.push_back(static_cast<char>('a' + i % 26));
+    std::string read;
+    for (std::size_t start = 0; start < all.size(); start += 100) {
+        Arrive(*line, all.substr(start, 100));
+        while (CharReady())
+            read.push_back(static_cast<char>(ReadChar()));
+    }
+    EXPECT_EQ(read, all);
+    EXPECT_EQ(RxHead, 0);
+    EXPECT_EQ(RxTail, 0);
+    Arrive(*line, "next");
+    EXPECT_EQ(RingContents(), "next");
+}
+
+TEST_F(SerialDriver, FullRingKeepsTheOldest1023BytesAndDropsTheRest)
+{
+    auto line = OpenLine();
+    std::string flood;
+    for (int i = 0; i < 1100; ++i)
+        flood.push_back(static_cast<char>('A' + i % 20));
+    line->Queue(flood);
+    for (int i = 0; i < 400 && !line->toDoor.empty(); ++i)
+        Settle();
+    Settle();
+    EXPECT_TRUE(line->toDoor.empty());
+    EXPECT_EQ(RingContents(), flood.substr(0, 1023));
+    EXPECT_TRUE(CharReady());
+}
+
+TEST_F(SerialDriver, ReadCharOnAnEmptyRingGives255)
+{
+    OpenLine();
+    const uint16_t head = RxHead;
+    EXPECT_FALSE(CharReady());
+    EXPECT_EQ(ReadChar(), 255);
+    EXPECT_EQ(RxHead, head);
+}
+
+class WaitCharTimeout : public SerialDriver, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(WaitCharTimeout, EndsAtTheEighteenTimesSecondsTickChange)
+{
+    OpenLine();
+    const int16_t seconds = GetParam();
+    const uint32_t before = Ticks();
+    EXPECT_EQ(WaitChar(seconds), -1);
+    const uint32_t changes = seconds == 0 ? 1 : 18u * static_cast<uint32_t>(seconds);
+    EXPECT_EQ(Ticks() - before, changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, WaitCharTimeout, ::testing::Values(0, 1, 3, 6));
+
+TEST_F(SerialDriver, WaitCharGivesAWaitingByteAtOnce)
+{
+    auto line = OpenLine();
+    Arrive(*line, "\xFF");
+    const uint32_t before = Ticks();
+    EXPECT_EQ(WaitChar(3), 255);
+    EXPECT_EQ(Ticks(), before);
+}
+
+TEST_F(SerialDriver, WaitCharGivesAByteThatArrivesDuringTheWait)
+{
+    auto line = OpenLine();
+    line->onPoll = [](ScriptedLine& l) {
+        if (l.polls == 20)
+            l.Queue("R");
+    };
+    EXPECT_EQ(WaitChar(3), 'R');
+}
+
+TEST_F(SerialDriver, LostCarrierInWaitCharEndsTheProgramEvenWithAByteWaiting)
+{
+    auto line = OpenLine();
+    Arrive(*line, "A");
+    line->carrier = false;
+    Settle();
+    try {
+        WaitChar(3);
+        FAIL() << "WaitChar returned";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+TEST_F(SerialDriver, SendCharGivesUpAfter2160TickChangesWithoutCts)
+{
+    auto line = OpenLine();
+    line->clearToSend = false;
+    Settle();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint32_t before = Ticks();
+        SendChar('A');
+        EXPECT_EQ(Ticks() - before, 2160u);
+    }
+    EXPECT_TRUE(line->fromDoor.empty());
+    line->clearToSend = true;
+    Settle();
+    SendChar('B');
+    EXPECT_EQ(line->fromDoor, "B");
+}
+
+TEST_F(SerialDriver, SendCharWaitsForCtsAndSendsWhenItComes)
+{
+    auto line = OpenLine();
+    line->clearToSend = false;
+    line->onPoll = [](ScriptedLine& l) {
+        if (l.polls == 100)
+            l.clearToSend = true;
+    };
+    Settle();
+    SendChar('A');
+    EXPECT_EQ(line->fromDoor, "A");
+}
+
+TEST_F(SerialDriver, SendCharWaitsWhileXoffHoldsUntilAByteComes)
+{
+    auto line = OpenLine();
+    Arrive(*line, "\x13");
+    ASSERT_TRUE(XoffHeld);
+    int pollsAtRelease = 0;
+    line->onPoll = [&pollsAtRelease](ScriptedLine& l) {
+        if (l.polls == 3000) {
+            l.Queue("\x13" "x");
+            pollsAtRelease = l.polls;
+        }
+    };
+    const uint32_t before = Ticks();
+    SendChar('A');
+    EXPECT_EQ(line->fromDoor, "A");
+    EXPECT_GT(pollsAtRelease, 0);
+    // Longer than the transmit budget: this wait has no time limit.
+    EXPECT_GT(Ticks() - before, 2160u);
+    EXPECT_FALSE(XoffHeld);
+    EXPECT_EQ(RingContents(), "x");
+}
+
+TEST_F(SerialDriver, SendCharHeldByXoffSendsWhenTheCarrierDrops)
+{
+    auto line = OpenLine();
+    Arrive(*line, "\x13");
+    line->onPoll = [](ScriptedLine& l) {
+        if (l.polls == 50)
+            l.carrier = false;
+    };
+    SendChar('A');
+    EXPECT_EQ(line->fromDoor, "A");
+    EXPECT_TRUE(XoffHeld);
+}
+
+TEST_F(SerialDriver, SendCharTurnsTheModemLinesOnEveryCall)
+{
+    auto line = OpenLine();
+    PortWrite(0x3FC, 0x00);
+    EXPECT_FALSE(line->dtr);
+    SendChar('A');
+    EXPECT_EQ(PortRead(0x3FC), 0x0B);
+    EXPECT_TRUE(line->dtr);
+    EXPECT_TRUE(line->rts);
+    EXPECT_EQ(line->fromDoor, "A");
+}
+
+TEST_F(SerialDriver, SendCharDisablesInterruptsOnlyAroundTheWrite)
+{
+    auto line = OpenLine();
+    StartTrace();
+    SendChar('Z');
+    const std::vector<std::string> events = StopTrace();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"cli", "out 3F8,5A", "sti"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "cli"), 1);
+}
+
+TEST_F(SerialDriver, WithNoPortOpenNothingTouchesAPort)
+{
+    auto line = AttachScriptedLine(1);
+    line->Queue("A");
+    StartTrace();
+    SendChar('A');
+    EXPECT_FALSE(CharReady());
+    EXPECT_EQ(ReadChar(), 255);
+    EXPECT_TRUE(CarrierDetect());
+    const uint32_t before = Ticks();
+    EXPECT_EQ(WaitChar(3), -1);
+    EXPECT_EQ(Ticks(), before);
+    EXPECT_TRUE(StopTrace().empty());
+    EXPECT_TRUE(line->fromDoor.empty());
+}
+
+} // namespace
