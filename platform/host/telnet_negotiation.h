@@ -1,0 +1,32 @@
+#pragma once
+// The door's side of telnet option negotiation. At connect it offers
+// binary, suppress-go-ahead and echo on its side and asks the caller for
+// binary and suppress-go-ahead; every other option is refused. Answers
+// follow the rule that a request for the state an option is already in,
+// and the answer to one's own request, get no reply, so two sides never
+// loop.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TelnetNegotiation {
+public:
+    // The commands sent when the connection opens.
+    std::vector<uint8_t> Opening();
+    // The reply to a received verb (WILL, WONT, DO, DONT) for `option`;
+    // empty when none is due.
+    std::vector<uint8_t> Answer(uint8_t verb, uint8_t option);
+
+    bool DoorWill(uint8_t option) const { return door_[option] == OptionState::On; }
+    bool CallerWill(uint8_t option) const { return caller_[option] == OptionState::On; }
+
+private:
+    enum class OptionState : uint8_t { Off, On, Asked };
+
+    // DO/DONT concern the door's side, WILL/WONT the caller's.
+    std::vector<uint8_t> AnswerForSide(std::array<OptionState, 256>& side, bool supported, bool enable,
+                                       uint8_t agree, uint8_t refuse, uint8_t option);
+
+    std::array<OptionState, 256> door_{};
+    std::array<OptionState, 256> caller_{};
+};
