@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/video_memory.h"
+#include "screen/console.h"
+#include "screen/rip_probe.h"
+#include "serial/serial_port.h"
+#include "setup/door_info.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+const std::string Probe = "\x1b[!\b \b\b \b\b \b";
+
+class RipProbe : public MachineTest {
+protected:
+    std::shared_ptr<ScriptedLine> line;
+
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        HostVideoReset();
+        line = AttachScriptedLine(1);
+        OpenPort(1);
+        DoorInfo.BaudRate = 19200;
+        SetLineParams(DoorInfo.BaudRate, 8, 0, 1);
+        Settle();
+    }
+    void TearDown() override
+    {
+        ClosePort();
+        MachineTest::TearDown();
+    }
+    // The terminal answers once it has the whole probe.
+    void AnswerAfterProbe(const std::string& answer)
+    {
+        line->onSend = [answer](ScriptedLine& l, uint8_t) {
+            if (l.fromDoor.size() == Probe.size())
+                l.Queue(answer);
+        };
+    }
+    // Tick count at the moment the last probe byte went out.
+    uint32_t probeSentAt = 0;
+    bool probeSent = false;
+    void NoteProbeSent(const std::string& answer = "")
+    {
+        line->onSend = [this, answer](ScriptedLine& l, uint8_t) {
+            if (l.fromDoor.size() != Probe.size())
+                return;
+            probeSentAt = Ticks();
+            probeSent = true;
+            l.Queue(answer);
+        };
+    }
+};
+
+TEST(RipProbeText, IsTheQueryAndThreeRubOutGroups)
+{
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(RipProbeText.chars), RipProbeText.length), Probe);
+}
+
+TEST_F(RipProbe, RipTerminalAnswerIsReadToTheEnd)
+{
+    NoteProbeSent("RIPSCRIP015410");
+    EXPECT_TRUE(DetectRip());
+    EXPECT_EQ(line->fromDoor, Probe);
+    EXPECT_FALSE(CharReady());
+    // The drain ends after a quiet second: 18 tick changes after the last byte.
+    EXPECT_GE(Ticks() - probeSentAt, 18u);
+    EXPECT_LE(Ticks() - probeSentAt, 20u);
+}
+
+TEST_F(RipProbe, NoAnswerWaitsThreeSecondsAtNormalRates)
+{
+    NoteProbeSent();
+    EXPECT_FALSE(DetectRip());
+    EXPECT_EQ(Ticks() - probeSentAt, 54u);
+}
+
+TEST_F(RipProbe, NoAnswerWaitsSixSecondsBelow2400)
+{
+    DoorInfo.BaudRate = 1200;
+    SetLineParams(DoorInfo.BaudRate, 8, 0, 1);
+    NoteProbeSent();
+    EXPECT_FALSE(DetectRip());
+    EXPECT_EQ(Ticks() - probeSentAt, 108u);
+}
+
+TEST_F(RipProbe, LowerCaseAnswerIsNoRipTerminal)
+{
+    AnswerAfterProbe("ripscrip015410");
+    EXPECT_FALSE(DetectRip());
+    // Only the first byte was taken.
+    Settle();
+    EXPECT_EQ(RingContents(), "ipscrip015410");
+}
+
+TEST_F(RipProbe, EchoedProbeIsNoRipTerminalAndTheEchoStaysWaiting)
+{
+    line->onSend = [](ScriptedLine& l, uint8_t byte) { l.Queue(std::string(1, static_cast<char>(byte))); };
+    EXPECT_FALSE(DetectRip());
+    Settle();
+    EXPECT_EQ(RingContents(), Probe.substr(1));
+}
+
+TEST_F(RipProbe, BytesTypedBeforeTheProbeAreDropped)
+{
+    line->Queue("typed ahead");
+    while (!line->toDoor.empty())
+        Settle();
+    Settle();
+    ASSERT_TRUE(CharReady());
+    AnswerAfterProbe("RIPSCRIP015410");
+    EXPECT_TRUE(DetectRip());
+    EXPECT_FALSE(CharReady());
+}
+
+TEST_F(RipProbe, CarrierLostDuringTheWaitEndsTheProgram)
+{
+    line->onSend = [](ScriptedLine& l, uint8_t) {
+        if (l.fromDoor.size() == Probe.size())
+            l.carrier = false;
+    };
+    try {
+        DetectRip();
+        FAIL() << "DetectRip returned";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+TEST_F(RipProbe, CarrierLostDuringTheDrainEndsTheProgram)
+{
+    NoteProbeSent("RIPSCRIP");
+    line->onPoll = [this](ScriptedLine& l) {
+        if (probeSent && Ticks() >= probeSentAt + 5)
+            l.carrier = false;
+    };
+    EXPECT_THROW(DetectRip(), ProgramEnded);
+}
+
+TEST_F(RipProbe, SenderWithoutPauseKeepsTheDrainGoing)
+{
+    NoteProbeSent("R");
+    // One byte every tick for 100 ticks: never a quiet second.
+    uint32_t lastSent = 0;
+    int sent = 0;
+    line->onPoll = [&](ScriptedLine& l) {
+        if (!probeSent || sent == 100 || Ticks() == lastSent)
+            return;
+        lastSent = Ticks();
+        l.Queue("x");
+        ++sent;
+    };
+    EXPECT_TRUE(DetectRip());
+    EXPECT_EQ(sent, 100);
+    EXPECT_GE(Ticks() - probeSentAt, 118u);
+    EXPECT_FALSE(CharReady());
+}
+
+TEST_F(RipProbe, LocalModeSendsNothingAndShowsNothing)
+{
+    DoorInfo.BaudRate = 0;
+    const VideoState before = HostVideo();
+    const uint32_t ticks = Ticks();
+    EXPECT_FALSE(DetectRip());
+    EXPECT_TRUE(line->fromDoor.empty());
+    EXPECT_EQ(Ticks(), ticks);
+    EXPECT_EQ(std::memcmp(before.cells, HostVideo().cells, sizeof before.cells), 0);
+}
+
+TEST_F(RipProbe, CallerRateWithoutAPortEndsAtOnce)
+{
+    ClosePort();
+    const uint32_t ticks = Ticks();
+    EXPECT_FALSE(DetectRip());
+    EXPECT_EQ(Ticks(), ticks);
+    EXPECT_TRUE(line->fromDoor.empty());
+}
+
+} // namespace
