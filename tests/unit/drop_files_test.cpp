@@ -66,10 +66,51 @@ DoorInfoRecord StartRecord()
     return info;
 }
 
+// A record whose caller fields differ from the defaults, so that a field a
+// reader leaves alone shows as left alone, and one it sets shows as set.
+DoorInfoRecord UsedRecord()
+{
+    DoorInfoRecord info = StartRecord();
+    info.FullName = String::From("OLD NAME");
+    info.Location = String::From("OLD TOWN");
+    info.Phone = String::From("000");
+    info.Alias = String::From("OLD ALIAS");
+    info.AnsiEnabled = false;
+    info.ErrorCorrected = true;
+    info.SecurityLevel = 7;
+    info.BaudRate = 1234;
+    info.MinutesLeft = 61;
+    info.NodeNumber = 77;
+    info.ComPort = 9;
+    info.SysopName = String::From("PAT SYSOP");
+    info.LockedBaud = 19200;
+    return info;
+}
+
+const std::vector<std::pair<const char*, DoorInfoRecord>> StartRecords = {
+    {"from the defaults", StartRecord()},
+    {"from other values", UsedRecord()},
+};
+
+// A field value meaning: as the record held it before the reader ran.
+const std::string AsBefore = "<as before>";
+
 Fields With(Fields fields, const Fields& changes)
 {
     for (const auto& [name, value] : changes)
         fields[name] = value;
+    return fields;
+}
+
+// The start record's fields, then the changes in order; AsBefore puts the
+// start value back.
+Fields Expected(const DoorInfoRecord& start, std::initializer_list<const Fields*> changes)
+{
+    const Fields before = RecordFields(start);
+    Fields fields = before;
+    for (const Fields* change : changes)
+        for (const auto& [name, value] : *change)
+            fields[name] = value == AsBefore ? before.at(name) : value;
     return fields;
 }
 
@@ -230,10 +271,13 @@ protected:
 TEST_F(DropFiles, EachLineFormatReadsWhatItsBbsWrites)
 {
     for (const LineFormat* format : LineFormats) {
-        DoorInfo = StartRecord();
-        WriteFile(DropFile(format->diskName), Fixture(format->fixture));
-        EXPECT_EQ(Run(format->reader), "") << format->diskName;
-        EXPECT_EQ(RecordFields(DoorInfo), With(RecordFields(StartRecord()), format->fields)) << format->diskName;
+        for (const auto& [startName, start] : StartRecords) {
+            DoorInfo = start;
+            WriteFile(DropFile(format->diskName), Fixture(format->fixture));
+            EXPECT_EQ(Run(format->reader), "") << format->diskName;
+            EXPECT_EQ(RecordFields(DoorInfo), Expected(start, {&format->fields}))
+                << format->diskName << ' ' << startName;
+        }
     }
 }
 
@@ -263,13 +307,13 @@ const std::vector<LineCase> LineCases = {
      " ERROR: Could not read from file: R:\\DROP\\DOOR.SYS"},
     {"gr in small letters is no ANSI", &DoorSys, {{20, "gr"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
     {"GR with a blank is no ANSI", &DoorSys, {{20, "GR "}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
-    {"N on line 38 leaves ErrorCorrected as it was", &DoorSys, {{38, "N"}}, nullptr, {{"ErrorCorrected", "0"}},
+    {"N on line 38 leaves ErrorCorrected as it was", &DoorSys, {{38, "N"}}, nullptr, {{"ErrorCorrected", AsBefore}},
      nullptr},
     {"an empty line 4 takes the node from line 5 and shifts the lines below", &DoorSys,
      {{4, ""}, {5, "1"}, {20, "30"}}, nullptr,
      {{"NodeNumber", "1"}, {"FullName", "SPRINGFIELD, IL"}, {"Location", "217 555-0142"},
       {"Phone", "217 555-0199"}, {"SecurityLevel", "42"}, {"MinutesLeft", "30"}, {"AnsiEnabled", "0"},
-      {"Alias", "00:00"}, {"ErrorCorrected", "0"}},
+      {"Alias", "00:00"}, {"ErrorCorrected", AsBefore}},
      nullptr},
     {"a shifted number step that meets a word is a read failure", &DoorSys, {{4, ""}, {5, "1"}}, nullptr, {},
      " ERROR: Could not read from file: R:\\DROP\\DOOR.SYS"},
@@ -280,12 +324,15 @@ const std::vector<LineCase> LineCases = {
      "Y\r\nY\r\nY\r\nY\r\nY\r\nJANE DOE\r\nDECATUR, IL\r\n217 555-0100\r\n",
      {{"ComPort", "1"}, {"BaudRate", "2400"}, {"NodeNumber", "5"}, {"FullName", "JANE DOE"},
       {"Location", "DECATUR, IL"}, {"Phone", "217 555-0100"}, {"SecurityLevel", "0"}, {"MinutesLeft", "0"},
-      {"AnsiEnabled", "0"}},
+      {"AnsiEnabled", "0"}, {"Alias", ""}},
      nullptr},
-    {"an empty DOOR.SYS", &DoorSys, {}, "", {{"NodeNumber", "0"}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}},
+    {"an empty DOOR.SYS", &DoorSys, {}, "",
+     {{"ComPort", "0"}, {"BaudRate", "0"}, {"NodeNumber", "0"}, {"FullName", ""}, {"Location", ""}, {"Phone", ""},
+      {"SecurityLevel", "0"}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"Alias", ""}},
      nullptr},
     {"Ctrl-Z ends the readable text", &DoorSys, {}, "COM1:\r\n9600\r\n8\r\n2\x1A\r\nY\r\nJOHN\r\n",
-     {{"ComPort", "1"}, {"BaudRate", "9600"}, {"NodeNumber", "2"}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}},
+     {{"ComPort", "1"}, {"BaudRate", "9600"}, {"NodeNumber", "2"}, {"FullName", ""}, {"Location", ""},
+      {"Phone", ""}, {"SecurityLevel", "0"}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"Alias", ""}},
      nullptr},
     {"a name of 300 characters gives its first 255", &DoorSys, {{10, std::string(300, 'N')}}, nullptr,
      {{"FullName", std::string(255, 'N')}}, nullptr},
@@ -310,7 +357,7 @@ const std::vector<LineCase> LineCases = {
 
     // CALLINFO.BBS
     {"rate code 5 is a local call", &CallinfoBbs, {{2, "5"}}, nullptr, {{"BaudRate", "0"}}, nullptr},
-    {"rate code 7 leaves the rate as it was", &CallinfoBbs, {{2, "7"}}, nullptr, {{"BaudRate", "0"}}, nullptr},
+    {"rate code 7 leaves the rate as it was", &CallinfoBbs, {{2, "7"}}, nullptr, {{"BaudRate", AsBefore}}, nullptr},
     {"rate code 0 is 2400", &CallinfoBbs, {{2, "0"}}, nullptr, {{"BaudRate", "2400"}}, nullptr},
     {"rate code 1 is 300", &CallinfoBbs, {{2, "1"}}, nullptr, {{"BaudRate", "300"}}, nullptr},
     {"rate code 2 is 1200", &CallinfoBbs, {{2, "2"}}, nullptr, {{"BaudRate", "1200"}}, nullptr},
@@ -320,11 +367,12 @@ const std::vector<LineCase> LineCases = {
     {"a blank and 3 is code 3", &CallinfoBbs, {{2, " 3"}}, nullptr, {{"BaudRate", "9600"}}, nullptr},
     {"the code counts by its low 16 bits", &CallinfoBbs, {{2, "65539"}}, nullptr, {{"BaudRate", "9600"}}, nullptr},
     {"Normal Connection leaves ErrorCorrected as it was", &CallinfoBbs, {{33, "Normal Connection"}}, nullptr,
-     {{"ErrorCorrected", "0"}}, nullptr},
+     {{"ErrorCorrected", AsBefore}}, nullptr},
     {"MONO is no ANSI", &CallinfoBbs, {{6, "MONO"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
     {"a file that ends before line 2 gives 2400 and error correction", &CallinfoBbs, {}, "JANE DOE\r\n",
      {{"FullName", "JANE DOE"}, {"Alias", "JANE DOE"}, {"BaudRate", "2400"}, {"SecurityLevel", "0"},
-      {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"ErrorCorrected", "1"}, {"NodeNumber", "0"}},
+      {"Location", ""}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"Phone", ""}, {"ComPort", "0"},
+      {"ErrorCorrected", "1"}, {"NodeNumber", "0"}},
      nullptr},
     {"a word as security level is a read failure", &CallinfoBbs, {{4, "HIGH"}}, nullptr, {},
      " ERROR reading from file: R:\\DROP\\CALLINFO.BBS!"},
@@ -332,10 +380,10 @@ const std::vector<LineCase> LineCases = {
     // SFDOORS.DAT
     {"True is not TRUE", &SfdoorsDat, {{10, "True"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
     {"FALSE on line 21 leaves ErrorCorrected as it was", &SfdoorsDat, {{21, "FALSE"}}, nullptr,
-     {{"ErrorCorrected", "0"}}, nullptr},
+     {{"ErrorCorrected", AsBefore}}, nullptr},
     {"an empty line 6 takes the port from line 7 and shifts the lines below", &SfdoorsDat, {{6, ""}}, nullptr,
      {{"ComPort", "59"}, {"MinutesLeft", "-28636"}, {"AnsiEnabled", "0"}, {"SecurityLevel", "12"},
-      {"ErrorCorrected", "0"}, {"NodeNumber", "-27136"}},
+      {"ErrorCorrected", AsBefore}, {"NodeNumber", "-27136"}},
      nullptr},
 
     // CHAIN.TXT
@@ -351,7 +399,7 @@ const std::vector<LineCase> LineCases = {
 
     // TRIBBS.SYS
     {"an empty line 19 gives an empty alias", &TribbsSys, {{19, ""}}, nullptr, {{"Alias", ""}}, nullptr},
-    {"N on line 16 leaves ErrorCorrected as it was", &TribbsSys, {{16, "N"}}, nullptr, {{"ErrorCorrected", "0"}},
+    {"N on line 16 leaves ErrorCorrected as it was", &TribbsSys, {{16, "N"}}, nullptr, {{"ErrorCorrected", AsBefore}},
      nullptr},
     {"a node of 300 characters is no number", &TribbsSys, {{11, std::string(300, '9')}}, nullptr, {},
      " ERROR reading from file: R:\\DROP\\TRIBBS.SYS!"},
@@ -359,12 +407,10 @@ const std::vector<LineCase> LineCases = {
 
 TEST_F(DropFiles, LineFormatsFollowTheirRules)
 {
+    const Fields noFields;
     for (const LineCase& c : LineCases) {
-        DoorInfo = StartRecord();
-        HostVideoReset();
-        ConsoleInit();
         std::string content;
-        Fields expected = RecordFields(StartRecord());
+        const Fields* fixtureFields = &noFields;
         if (c.content != nullptr) {
             content = c.content;
         } else {
@@ -372,16 +418,21 @@ TEST_F(DropFiles, LineFormatsFollowTheirRules)
             for (const auto& [number, text] : c.lineChanges)
                 lines.at(number - 1) = text;
             content = JoinLines(lines);
-            expected = With(expected, c.format->fields);
+            fixtureFields = &c.format->fields;
         }
         WriteFile(DropFile(c.format->diskName), content);
-        const std::string report = Run(c.format->reader);
-        if (c.report != nullptr) {
-            EXPECT_EQ(report, Mark + c.report) << c.name;
-            continue;
+        for (const auto& [startName, start] : StartRecords) {
+            DoorInfo = start;
+            HostVideoReset();
+            ConsoleInit();
+            const std::string report = Run(c.format->reader);
+            if (c.report != nullptr) {
+                EXPECT_EQ(report, Mark + c.report) << c.name;
+                continue;
+            }
+            EXPECT_EQ(report, "") << c.name;
+            EXPECT_EQ(RecordFields(DoorInfo), Expected(start, {fixtureFields, &c.fields})) << c.name << ' ' << startName;
         }
-        EXPECT_EQ(report, "") << c.name;
-        EXPECT_EQ(RecordFields(DoorInfo), With(expected, c.fields)) << c.name;
     }
 }
 
@@ -534,12 +585,8 @@ TEST_F(DropFiles, PcboardSysAndUsersFollowTheirRules)
     ASSERT_EQ(pcboardFixture.size(), 128u);
     ASSERT_EQ(usersFixture.size(), 1200u);
     for (const PcboardCase& c : PcboardCases) {
-        DoorInfo = StartRecord();
-        HostVideoReset();
-        ConsoleInit();
-        std::string pcboard = pcboardFixture;
+        std::string pcboard = pcboardFixture + c.pcboardTail;
         std::string users = usersFixture;
-        pcboard += c.pcboardTail;
         for (const RecordPatch& patch : c.patches)
             (patch.users ? users : pcboard).replace(patch.offset, patch.bytes.size(), patch.bytes);
         if (c.pcboardSize >= 0)
@@ -548,13 +595,18 @@ TEST_F(DropFiles, PcboardSysAndUsersFollowTheirRules)
             users.resize(static_cast<std::size_t>(c.usersSize));
         WriteFile(DropFile("PCBOARD.SYS"), pcboard);
         WriteFile(DropFile("USERS"), users);
-        const std::string report = Run(ReadPcboardSys);
-        if (c.report != nullptr) {
-            EXPECT_EQ(report, Mark + c.report) << c.name;
-            continue;
+        for (const auto& [startName, start] : StartRecords) {
+            DoorInfo = start;
+            HostVideoReset();
+            ConsoleInit();
+            const std::string report = Run(ReadPcboardSys);
+            if (c.report != nullptr) {
+                EXPECT_EQ(report, Mark + c.report) << c.name;
+                continue;
+            }
+            EXPECT_EQ(report, "") << c.name;
+            EXPECT_EQ(RecordFields(DoorInfo), Expected(start, {&PcboardFields, &c.fields})) << c.name << ' ' << startName;
         }
-        EXPECT_EQ(report, "") << c.name;
-        EXPECT_EQ(RecordFields(DoorInfo), With(With(RecordFields(StartRecord()), PcboardFields), c.fields)) << c.name;
     }
 }
 
