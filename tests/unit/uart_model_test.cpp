@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/host/uart_model.h"
+#include "serial/uart_registers.h"
+#include "tests/support/scripted_link.h"
+
+namespace {
+
+using namespace Uart;
+
+class Uart16550 : public ::testing::Test {
+protected:
+    std::shared_ptr<ScriptedLine> line = std::make_shared<ScriptedLine>();
+    ScriptedLink link{line};
+    UartModel uart{link};
+    int edges = 0;
+    uint64_t now = 1'000'000;
+
+    void SetUp() override
+    {
+        uart.SetInterruptListener([this](bool) { ++edges; });
+        uart.AdvanceTo(now);
+    }
+    void SetRate(uint16_t divisor, uint8_t frame)
+    {
+        uart.Write(LineControl, LcrDivisorLatch);
+        uart.Write(DivisorLow, static_cast<uint8_t>(divisor));
+        uart.Write(DivisorHigh, static_cast<uint8_t>(divisor >> 8));
+        uart.Write(LineControl, frame);
+    }
+    // FIFO on with the trigger, received-data interrupt on, OUT2 on, 19200 8N1.
+    void ReceiveSetup(uint8_t trigger)
+    {
+        SetRate(6, 0x03);
+        uart.Write(FifoControl, FcrEnable | trigger);
+        uart.Write(InterruptEnable, IerReceivedData);
+        uart.Write(ModemControl, McrDtr | McrRts | McrOut2);
+    }
+    void Receive(const std::string& bytes)
+    {
+        for (char byte : bytes)
+            uart.ReceiveByte(static_cast<uint8_t>(byte));
+    }
+    void Advance(uint64_t nanoseconds)
+    {
+        now += nanoseconds;
+        uart.AdvanceTo(now);
+    }
+};
+
+TEST_F(Uart16550, DivisorLatchSharesOffsetsZeroAndOneWithDlab)
+{
+    uart.Write(InterruptEnable, IerReceivedData);
+    SetRate(0x0180, 0x03);
+    EXPECT_EQ(uart.Divisor(), 0x0180);
+    EXPECT_EQ(uart.Read(InterruptEnable), IerReceivedData);
+    uart.Write(LineControl, LcrDivisorLatch | 0x03);
+    EXPECT_EQ(uart.Read(DivisorLow), 0x80);
+    EXPECT_EQ(uart.Read(DivisorHigh), 0x01);
+    // Writing offset 0 with DLAB set is no transmit.
+    uart.Write(DivisorLow, 0x0C);
+    EXPECT_TRUE(line->fromDoor.empty());
+    EXPECT_EQ(uart.Divisor(), 0x010C);
+}
+
+TEST_F(Uart16550, LineHearsTheRateAndFrameOnceTheLatchCloses)
+{
+    SetRate(6, 0x1A);
+    EXPECT_EQ(line->bitsPerSecond, 19200u);
+    EXPECT_EQ(line->lineControl, 0x1A);
+    const int reports = line->lineSettingsReports;
+    uart.Write(LineControl, 0x1A);
+    EXPECT_EQ(line->lineSettingsReports, reports);
+}
+
+struct TriggerCase {
+    uint8_t control;
+    std::size_t level;
+};
+
+class Uart16550Trigger : public Uart16550, public ::testing::WithParamInterface<TriggerCase> {};
+
+TEST_P(Uart16550Trigger, RaisesRdaWhenTriggerLevelReached)
+{
+    const TriggerCase& c = GetParam();
+    ReceiveSetup(c.control);
+    Receive(std::string(c.level - 1, 'a'));
+    EXPECT_EQ(uart.InterruptIdent(), IirFifosEnabled | IirNoInterrupt);
+    EXPECT_FALSE(uart.InterruptOutput());
+    Receive("b");
+    EXPECT_EQ(uart.InterruptIdent(), IirFifosEnabled | IirReceivedData);
+    EXPECT_TRUE(uart.InterruptOutput());
+    EXPECT_EQ(uart.Read(LineStatus) & LsrDataReady, LsrDataReady);
+    uart.Read(ReceiveBuffer);
+    EXPECT_FALSE(uart.InterruptOutput());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Uart16550Trigger,
+                         ::testing::Values(TriggerCase{FcrTrigger1, 1}, TriggerCase{FcrTrigger4, 4},
+                                           TriggerCase{FcrTrigger8, 8}, TriggerCase{FcrTrigger14, 14}));
+
+TEST_F(Uart16550, IndicatesCharacterTimeoutAfterFourCharacterTimes)
+{
+    ReceiveSetup(FcrTrigger14);
+    Receive("ab");
+    // 10 bits at 19200 bps.
+    const uint64_t character = 10ull * 1'000'000'000 / 19200;
+    EXPECT_EQ(uart.CharacterNanoseconds(), character);
+    EXPECT_EQ(uart.NextEventTime(), now + 4 * character);
+    Advance(4 * character - 1);
+    EXPECT_EQ(uart.InterruptIdent() & IirCauseMask, IirNoInterrupt);
+    Advance(1);
+    EXPECT_EQ(uart.InterruptIdent(), IirFifosEnabled | IirCharacterTimeout);
+    EXPECT_TRUE(uart.InterruptOutput());
+    // A read clears the indication and starts the time again.
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'a');
+    EXPECT_EQ(uart.InterruptIdent() & IirCauseMask, IirNoInterrupt);
+    Advance(4 * character);
+    EXPECT_EQ(uart.InterruptIdent() & IirCauseMask, IirCharacterTimeout);
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'b');
+    Advance(10 * character);
+    EXPECT_EQ(uart.InterruptIdent() & IirCauseMask, IirNoInterrupt);
+}
+
+TEST_F(Uart16550, TimeoutFollowsTheFrame)
+{
+    SetRate(96, LcrParityEnable | LcrTwoStopBits | 0x02); // 1200 bps, 7 data, parity, 2 stop
+    EXPECT_EQ(uart.CharacterNanoseconds(), 11ull * 1'000'000'000 / 1200);
+}
+
+TEST_F(Uart16550, Out2GatesTheInterruptOutput)
+{
+    ReceiveSetup(FcrTrigger1);
+    uart.Write(ModemControl, McrDtr | McrRts);
+    Receive("a");
+    EXPECT_EQ(uart.InterruptIdent() & IirCauseMask, IirReceivedData);
+    EXPECT_FALSE(uart.InterruptOutput());
+    uart.Write(ModemControl, McrDtr | McrRts | McrOut2);
+    EXPECT_TRUE(uart.InterruptOutput());
+}
+
+TEST_F(Uart16550, ReportsCausesInPriorityOrder)
+{
+    uart.Write(InterruptEnable, IerWritable);
+    uart.Write(ModemControl, McrOut2);
+    line->carrier = true;
+    uart.SetLineInputs(true, true); // modem status delta
+    Receive("ab");                  // FIFO off: the second byte overruns
+    EXPECT_EQ(uart.Read(InterruptIdent), IirLineStatus);
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrOverrun | LsrDataReady), LsrOverrun | LsrDataReady);
+    EXPECT_EQ(uart.Read(InterruptIdent), IirReceivedData);
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'a');
+    EXPECT_EQ(uart.Read(InterruptIdent), IirTransmitEmpty);
+    // That read cleared the transmitter cause.
+    EXPECT_EQ(uart.Read(InterruptIdent), IirModemStatus);
+    uart.Read(ModemStatus);
+    EXPECT_EQ(uart.Read(InterruptIdent), IirNoInterrupt);
+    EXPECT_FALSE(uart.InterruptOutput());
+}
+
+TEST_F(Uart16550, ModemStatusLatchesDeltasUntilRead)
+{
+    uart.SetLineInputs(true, false);
+    EXPECT_EQ(uart.Read(ModemStatus), MsrDcd | MsrDsr | MsrDeltaDcd | MsrDeltaDsr);
+    EXPECT_EQ(uart.Read(ModemStatus), MsrDcd | MsrDsr);
+    uart.SetLineInputs(true, true);
+    EXPECT_EQ(uart.Read(ModemStatus), MsrDcd | MsrDsr | MsrCts | MsrDeltaCts);
+    uart.SetLineInputs(false, true);
+    uart.SetLineInputs(true, true);
+    // The carrier came back, but the drop is still reported.
+    EXPECT_EQ(uart.Read(ModemStatus), MsrDcd | MsrDsr | MsrCts | MsrDeltaDcd | MsrDeltaDsr);
+}
+
+TEST_F(Uart16550, TransmitGoesToTheLineAtOnce)
+{
+    uart.Write(TransmitHolding, 'H');
+    uart.Write(TransmitHolding, 'i');
+    EXPECT_EQ(line->fromDoor, "Hi");
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), LsrTransmitEmpty | LsrTransmitterIdle);
+}
+
+TEST_F(Uart16550, ModemControlDrivesTheLinesDtrAndRts)
+{
+    uart.Write(ModemControl, McrDtr | McrOut2);
+    EXPECT_TRUE(line->dtr);
+    EXPECT_FALSE(line->rts);
+    uart.Write(ModemControl, McrDtr | McrRts | McrOut2);
+    EXPECT_TRUE(line->rts);
+    EXPECT_EQ(uart.Read(ModemControl), McrDtr | McrRts | McrOut2);
+    uart.Write(ModemControl, 0xFF);
+    EXPECT_EQ(uart.Read(ModemControl), McrWritable);
+}
+
+TEST_F(Uart16550, LoopBackTurnsTransmitIntoReceiveAndOutputsIntoInputs)
+{
+    uart.SetLineInputs(true, true);
+    uart.Read(ModemStatus);
+    uart.Write(InterruptEnable, IerReceivedData);
+    uart.Write(ModemControl, McrLoopBack | McrRts | McrOut1);
+    EXPECT_FALSE(line->dtr);
+    EXPECT_FALSE(line->rts);
+    EXPECT_EQ(uart.Read(ModemStatus) & ~MsrDeltaBits, MsrCts | MsrRi);
+    uart.Write(TransmitHolding, 'L');
+    EXPECT_TRUE(line->fromDoor.empty());
+    EXPECT_EQ(uart.Read(InterruptIdent), IirReceivedData);
+    // OUT2 is held inactive in loop-back: nothing reaches the controller.
+    EXPECT_FALSE(uart.InterruptOutput());
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'L');
+    EXPECT_EQ(uart.ReceiveRoom(), 0u);
+    uart.Write(ModemControl, McrOut2);
+    EXPECT_EQ(uart.Read(ModemStatus) & ~MsrDeltaBits, MsrCts | MsrDsr | MsrDcd);
+}
+
+TEST_F(Uart16550, WithoutFifoOneByteWaitsAndTheNextOverruns)
+{
+    EXPECT_EQ(uart.ReceiveRoom(), 1u);
+    Receive("xy");
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrOverrun | LsrDataReady), LsrOverrun | LsrDataReady);
+    EXPECT_EQ(uart.Read(LineStatus) & LsrOverrun, 0);
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'x');
+    EXPECT_EQ(uart.Read(LineStatus) & LsrDataReady, 0);
+    // An empty buffer reads its last byte again.
+    EXPECT_EQ(uart.Read(ReceiveBuffer), 'x');
+}
+
+TEST_F(Uart16550, SwitchingTheFifoEmptiesIt)
+{
+    ReceiveSetup(FcrTrigger14);
+    Receive("abc");
+    EXPECT_EQ(uart.ReceiveLevel(), 3u);
+    EXPECT_EQ(uart.InterruptIdent() & IirFifosEnabled, IirFifosEnabled);
+    uart.Write(FifoControl, 0);
+    EXPECT_EQ(uart.ReceiveLevel(), 0u);
+    EXPECT_EQ(uart.InterruptIdent(), IirNoInterrupt);
+    uart.Write(FifoControl, FcrEnable | FcrTrigger1);
+    Receive("d");
+    uart.Write(FifoControl, FcrEnable | FcrClearReceive);
+    EXPECT_EQ(uart.ReceiveLevel(), 0u);
+}
+
+TEST_F(Uart16550, EnablingTheTransmitterInterruptRaisesItWhileEmpty)
+{
+    uart.Write(ModemControl, McrOut2);
+    uart.Write(InterruptEnable, IerTransmitEmpty);
+    EXPECT_EQ(uart.InterruptIdent(), IirTransmitEmpty);
+    EXPECT_TRUE(uart.InterruptOutput());
+    uart.Read(InterruptIdent);
+    EXPECT_FALSE(uart.InterruptOutput());
+    uart.Write(TransmitHolding, 'x');
+    EXPECT_TRUE(uart.InterruptOutput());
+}
+
+TEST_F(Uart16550, ScratchRegisterKeepsItsByte)
+{
+    uart.Write(Scratch, 0x5A);
+    EXPECT_EQ(uart.Read(Scratch), 0x5A);
+}
+
+} // namespace
