@@ -9,6 +9,9 @@ constexpr uint16_t ScreenCells = ScreenColumns * ScreenRows;
 // A cell holds the character in its low byte and the attribute in its high byte.
 uint16_t VideoReadCell(uint16_t index);
 void VideoWriteCell(uint16_t index, uint16_t cell);
+// Copies `count` cells from index `from` on to index `to` on, as one block
+// move (the ranges may overlap); a range that leaves the screen is ignored.
+void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count);
 
 // Cursor position in 0-based screen coordinates.
 void VideoSetCursor(uint8_t column, uint8_t row);

@@ -32,9 +32,9 @@ void SyncCursor() { VideoSetCursor(cursorX, cursorY); }
 
 void ScrollWindowUp()
 {
+    const uint8_t width = static_cast<uint8_t>(windowRight - windowLeft + 1);
     for (uint8_t y = windowTop; y < windowBottom; ++y)
-        for (uint8_t x = windowLeft; x <= windowRight; ++x)
-            VideoWriteCell(CellIndex(x, y), VideoReadCell(CellIndex(x, static_cast<uint8_t>(y + 1))));
+        VideoCopyCells(CellIndex(windowLeft, static_cast<uint8_t>(y + 1)), CellIndex(windowLeft, y), width);
     for (uint8_t x = windowLeft; x <= windowRight; ++x)
         VideoWriteCell(CellIndex(x, windowBottom), BlankCell());
 }

@@ -1,6 +1,7 @@
 // The text-mode cell memory of the host. The terminal view draws it; the
 // dump writes it out at the end.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/machine.h"
 #include "platform/host/terminal_view.h"
@@ -71,6 +72,14 @@ void VideoWriteCell(uint16_t index, uint16_t cell)
     if (index >= ScreenCells || video.cells[index] == cell)
         return;
     video.cells[index] = cell;
+    changed = true;
+}
+
+void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count)
+{
+    if (from + count > ScreenCells || to + count > ScreenCells || count == 0)
+        return;
+    std::memmove(&video.cells[to], &video.cells[from], count * sizeof video.cells[0]);
     changed = true;
 }
 
