@@ -302,6 +302,22 @@ TEST(AnsiInterpreter, ShowsEveryOtherByteAsItsGlyph)
     }
 }
 
+TEST(AnsiInterpreter, ScrollsANarrowWindowWithinItsColumns)
+{
+    ResetScreen(1, 1, 7);
+    ConsoleSetWindow(11, 3, 20, 6);
+    LocalWrite(Text("row1\r\nrow2\r\nrow3\r\nrow4\r\nrow5"));
+    EXPECT_EQ(CharAt(11, 3), 'r');
+    EXPECT_EQ(CharAt(14, 3), '2');
+    EXPECT_EQ(CharAt(14, 6), '5');
+    EXPECT_EQ(CharAt(10, 3), Filler);
+    EXPECT_EQ(CharAt(21, 3), Filler);
+    EXPECT_EQ(CharAt(11, 2), Filler);
+    EXPECT_EQ(CharAt(11, 7), Filler);
+    EXPECT_EQ(CellAt(20, 6), 0x0720);
+    EXPECT_TRUE(StatusRowsUntouched());
+}
+
 TEST(TakeNumber, TakesLeadingDigitsModulo65536)
 {
     String text = Text("65537;2H");
