@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
@@ -98,11 +100,20 @@ TEST(GiveBack, WorkedExamples)
          Concat(Concat(std::vector<std::string>(7, ""), {"647"}), std::vector<std::string>(10, ""))},
         {"Ctrl-Z ends the readable text", JoinCrLf(UserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00", {}},
     };
+    // Each run shows the title for four seconds: run the cases side by side.
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> runs;
     for (const GiveBackCase& c : cases) {
-        BbsTree tree;
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
         MakeDirectories(tree.NodeDirectory(1));
         WriteFile(tree.UserInfoPath(1), c.content);
-        const ProgramResult result = RunLocal(tree, c.time);
+        runs.push_back(std::async(std::launch::async, [&tree, &c] { return RunLocal(tree, c.time); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const GiveBackCase& c = cases[i];
+        const BbsTree& tree = *trees[i];
+        const ProgramResult result = runs[i].get();
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardOutput;
         if (c.expected.empty()) {
             EXPECT_EQ(tree.UserInfoLines(1).size(), 18u) << c.name;

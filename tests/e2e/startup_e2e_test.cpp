@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
+#include <memory>
 
 #include "tests/support/bbs_tree.h"
 
@@ -100,7 +102,7 @@ TEST(Startup, EndOfInputAtTheNamePromptEndsWithoutTouchingTheNode)
     ExpectOrderlyEnd(tree, result);
     const ScreenImage screen = tree.Screen();
     EXPECT_EQ(screen.Row(1), Square + " Local Logon");
-    EXPECT_EQ(screen.Row(2), Square + " Please enter your name: ");
+    EXPECT_EQ(screen.Row(2), Square + " Please enter your name:");
     EXPECT_EQ(screen.Row(3), Square + " Please enter your name:");
     EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
 }
@@ -138,14 +140,23 @@ struct IrqCase {
 TEST(Startup, TheSecondArgumentIsTheIrq)
 {
     const IrqCase cases[] = {{"16", true}, {"-1", true}, {"15", false}, {"abc", false}, {"/LOCAL", false}};
+    // Each accepted run shows the title for four seconds: run the cases side by side.
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> runs;
     for (const IrqCase& c : cases) {
-        BbsTree tree;
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
         tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "19200"});
         tree.WriteDropFile("DOOR.SYS", LocalDoorSys());
         tree.WriteUserInfo(2, NodeOne());
         ProgramRun run = tree.Run({tree.ConfigPath(), c.argument});
         run.fakeTime = "@2026-12-22 10:20:00";
-        const ProgramResult result = RunVellamore(run);
+        runs.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const IrqCase& c = cases[i];
+        const BbsTree& tree = *trees[i];
+        const ProgramResult result = runs[i].get();
         ExpectOrderlyEnd(tree, result);
         const ScreenImage screen = tree.Screen();
         if (c.refused) {

@@ -43,7 +43,9 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
 ProgramResult RunVellamore(const ProgramRun& run)
 {
     int input[2], output[2], error[2];
-    if (pipe(input) != 0 || pipe(output) != 0 || pipe(error) != 0)
+    // Close-on-exec, so that programs started side by side from other threads
+    // do not hold each other's pipes open.
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
     std::vector<std::string> arguments{VELLAMORE_BINARY};
