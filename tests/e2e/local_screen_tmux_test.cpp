@@ -1,0 +1,223 @@
+// A local logon on a real terminal: the door runs inside tmux with its
+// screen drawn on the terminal, and the pane is read back while the title
+// shows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/bbs_tree.h"
+
+namespace {
+
+// Bounds that only keep a broken run from hanging the test; nothing is timed.
+constexpr auto Patience = std::chrono::seconds(15);
+constexpr auto PollInterval = std::chrono::milliseconds(50);
+
+struct Rgb {
+    int red = -1, green = -1, blue = -1;
+    bool operator==(const Rgb&) const = default;
+};
+
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb LightGrey{170, 170, 170};
+constexpr Rgb LightGreen{85, 255, 85};
+
+struct PaneCell {
+    char32_t glyph = U' ';
+    Rgb foreground;
+    Rgb background;
+};
+
+using PaneRow = std::vector<PaneCell>;
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> buffer;
+    size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
+    pclose(pipe);
+    return output;
+}
+
+// The pane as `capture-pane -p -e` gives it: lines of UTF-8 text with the
+// SGR changes between them (24-bit colours as 38;2 / 48;2, resets as 0, 39
+// and 49); a colour holds on into the next line until changed.
+std::vector<PaneRow> ParsePane(const std::string& capture)
+{
+    std::vector<PaneRow> rows(1);
+    Rgb foreground, background;
+    size_t i = 0;
+    while (i < capture.size()) {
+        const uint8_t byte = static_cast<uint8_t>(capture[i]);
+        if (byte == '\n') {
+            rows.emplace_back();
+            ++i;
+            continue;
+        }
+        if (byte == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+            const size_t end = capture.find('m', i);
+            std::vector<int> codes;
+            std::string field;
+            for (char ch : capture.substr(i + 2, end - i - 2) + ";") {
+                if (ch == ';') {
+                    codes.push_back(field.empty() ? 0 : std::stoi(field));
+                    field.clear();
+                } else {
+                    field.push_back(ch);
+                }
+            }
+            for (size_t k = 0; k < codes.size(); ++k) {
+                if (codes[k] == 0) {
+                    foreground = background = Rgb{};
+                } else if (codes[k] == 39) {
+                    foreground = Rgb{};
+                } else if (codes[k] == 49) {
+                    background = Rgb{};
+                } else if ((codes[k] == 38 || codes[k] == 48) && k + 4 < codes.size() && codes[k + 1] == 2) {
+                    (codes[k] == 38 ? foreground : background) = Rgb{codes[k + 2], codes[k + 3], codes[k + 4]};
+                    k += 4;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        const int length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+        char32_t point = length == 1 ? byte : byte & (0x7F >> length);
+        for (int k = 1; k < length && i + k < capture.size(); ++k)
+            point = (point << 6) | (static_cast<uint8_t>(capture[i + k]) & 0x3F);
+        rows.back().push_back(PaneCell{point, foreground, background});
+        i += static_cast<size_t>(length);
+    }
+    return rows;
+}
+
+std::string RowText(const PaneRow& row)
+{
+    std::string text;
+    for (const PaneCell& cell : row)
+        text.push_back(cell.glyph < 0x80 ? static_cast<char>(cell.glyph) : '?');
+    return text;
+}
+
+class TmuxPane {
+public:
+    TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
+    ~TmuxPane() { Tmux("kill-server"); }
+
+    void Start(const std::string& script)
+    {
+        Tmux("-f /dev/null new-session -d -x 80 -y 25 -s door " + script);
+    }
+    std::string Capture() { return Tmux("capture-pane -p -e -t door"); }
+    std::string Plain() { return Tmux("capture-pane -p -t door"); }
+    std::string Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
+    void Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
+
+    // Polls until the plain pane text contains `text`; false after the patience bound.
+    bool WaitFor(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Plain().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(PollInterval);
+        }
+        return false;
+    }
+
+private:
+    std::string Tmux(const std::string& arguments) { return RunCommand("tmux -L " + server_ + " " + arguments + " 2>/dev/null"); }
+    std::string server_;
+};
+
+bool WaitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (FileExistsOnHost(path) && !ReadFile(path).empty())
+            return true;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return false;
+}
+
+void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb foreground, Rgb background)
+{
+    ASSERT_GE(row.size(), static_cast<size_t>(column - 1 + text.size())) << RowText(row);
+    EXPECT_EQ(RowText(row).substr(static_cast<size_t>(column - 1), text.size()), text) << RowText(row);
+    for (size_t k = 0; k < text.size(); ++k) {
+        const PaneCell& cell = row[static_cast<size_t>(column - 1) + k];
+        EXPECT_EQ(cell.foreground, foreground) << "column " << column + static_cast<int>(k);
+        EXPECT_EQ(cell.background, background) << "column " << column + static_cast<int>(k);
+    }
+}
+
+TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
+{
+    if (RunCommand("command -v tmux").empty())
+        GTEST_SKIP() << "tmux is not installed";
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    const std::string exitFile = tree.HostPath("exit-code");
+    const std::string script = tree.HostPath("run.sh");
+    WriteFile(script, "#!/bin/sh\n"
+                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty VELLAMORE_SCREEN_DUMP='" +
+                          tree.ScreenDumpPath() + "' '" VELLAMORE_BINARY "' '" + tree.ConfigPath() + "' /L\n"
+                      "echo $? > '" + exitFile + "'\n"
+                      "exec sleep 600\n");
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+
+    TmuxPane pane;
+    pane.Start(script);
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+
+    const std::string capture = pane.Capture();
+    const std::string cursor = pane.Format("#{alternate_on} #{cursor_flag} #{cursor_x},#{cursor_y}");
+    const std::vector<PaneRow> rows = ParsePane(capture);
+    ASSERT_GE(rows.size(), 25u) << capture;
+
+    const std::string title = RowText(rows[0]);
+    ASSERT_EQ(title.rfind("      Vellamore 1.00", 0), 0u) << title;
+    const size_t titleEnd = title.find_last_not_of(' ') + 1;
+    EXPECT_GT(titleEnd, 20u) << "a notice follows the version";
+    ExpectText(rows[0], 1, title.substr(0, titleEnd), LightGreen, Black);
+
+    ExpectText(rows[23], 1, " JOHN SMITH ", Black, LightGrey);
+    ExpectText(rows[23], 66, "Time On  :   0", Black, LightGrey);
+    ExpectText(rows[24], 1, " Security Level: 0 ", Black, LightGrey);
+    ExpectText(rows[24], 33, "[HOME] For Help", Black, LightGrey);
+    ExpectText(rows[24], 52, "(LOCAL)", Black, LightGrey);
+    ExpectText(rows[24], 66, "Time Left : 60", Black, LightGrey);
+    for (int row = 2; row <= 23; ++row)
+        EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos) << "row " << row;
+    EXPECT_EQ(cursor, "1 1 0,1\n") << "alternate screen on, cursor shown below the title";
+
+    ASSERT_TRUE(WaitForFile(exitFile));
+    EXPECT_EQ(ReadFile(exitFile), "0\n");
+    EXPECT_EQ(pane.Plain().find("Vellamore"), std::string::npos) << "the terminal left the alternate screen";
+    EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+
+    const ScreenImage screen = tree.Screen();
+    ASSERT_TRUE(screen.valid());
+    for (int row = 1; row <= 23; ++row)
+        EXPECT_TRUE(screen.RowBlank(row, 0)) << "row " << row;
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+} // namespace
