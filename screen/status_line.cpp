@@ -45,24 +45,29 @@ void MoveToCentred(int16_t centre, uint8_t length, uint8_t row)
     ConsoleMoveTo(static_cast<uint8_t>(column), row);
 }
 
+constexpr uint8_t NameColumn = 2;
+constexpr uint8_t TimeColumn = 66;
+constexpr uint8_t SecurityColumn = 2;
+constexpr uint8_t HelpColumn = 33;
+
 void DrawCallerPage()
 {
-    ConsoleMoveTo(2, TopRow);
+    ConsoleMoveTo(NameColumn, TopRow);
     ConsoleWrite(DoorInfo.FullName);
     ConsoleWrite(" ");
 
     MoveToCentred(TitleCentre, DoorInfo.StatusTitle.length, TopRow);
     ConsoleWrite(DoorInfo.StatusTitle);
 
-    ConsoleMoveTo(66, TopRow);
+    ConsoleMoveTo(TimeColumn, TopRow);
     ConsoleWrite("Time On  : ");
     ConsoleWriteNumber(MinutesOnline(), FigureWidth);
 
-    ConsoleMoveTo(2, BottomRow);
+    ConsoleMoveTo(SecurityColumn, BottomRow);
     ConsoleWrite("Security Level: ");
     ConsoleWriteNumber(DoorInfo.SecurityLevel, 0);
 
-    ConsoleMoveTo(33, BottomRow);
+    ConsoleMoveTo(HelpColumn, BottomRow);
     ConsoleWrite("[HOME] For Help");
 
     String rate;
@@ -76,23 +81,32 @@ void DrawCallerPage()
     MoveToCentred(RateCentre, rate.length, BottomRow);
     ConsoleWrite(rate);
 
-    ConsoleMoveTo(66, BottomRow);
+    ConsoleMoveTo(TimeColumn, BottomRow);
     ConsoleWrite("Time Left :");
     ConsoleWriteNumber(int32_t{DoorInfo.MinutesLeft} - MinutesOnline(), FigureWidth);
 }
 
+struct KeyCaption {
+    uint8_t column;
+    uint8_t row;
+    const char* text;
+};
+
+// Captions only: the door has no handlers for these keys.
+constexpr KeyCaption KeyPage[] = {
+    {2, TopRow, "[F6] Take 5 Minutes"},
+    {30, TopRow, "[ALT]+[D] Drop To DOS"},
+    {65, TopRow, "[F9] Quit Door"},
+    {2, BottomRow, "[F7] Give 5 Minutes"},
+    {30, BottomRow, "[F10] Chat Mode"},
+};
+
 void DrawKeyPage()
 {
-    ConsoleMoveTo(2, TopRow);
-    ConsoleWrite("[F6] Take 5 Minutes");
-    ConsoleMoveTo(30, TopRow);
-    ConsoleWrite("[ALT]+[D] Drop To DOS");
-    ConsoleMoveTo(65, TopRow);
-    ConsoleWrite("[F9] Quit Door");
-    ConsoleMoveTo(2, BottomRow);
-    ConsoleWrite("[F7] Give 5 Minutes");
-    ConsoleMoveTo(30, BottomRow);
-    ConsoleWrite("[F10] Chat Mode");
+    for (const KeyCaption& caption : KeyPage) {
+        ConsoleMoveTo(caption.column, caption.row);
+        ConsoleWrite(caption.text);
+    }
 }
 
 } // namespace

@@ -26,6 +26,8 @@ constexpr char RestoreText[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char Bell = 7;
 
 constexpr uint16_t CursorDisableBit = 0x2000; // bit 5 of the start scan line
+constexpr uint16_t CharacterBits = 0x00FF;
+constexpr uint8_t AttributeShift = 8;
 constexpr uint8_t ForegroundBits = 0x0F;      // colour and bright bit
 constexpr uint8_t BackgroundBits = 0x07;
 constexpr uint8_t BackgroundShift = 4;
@@ -153,8 +155,8 @@ void HideWhileDrawing()
 void DrawCell(int cell, uint16_t content)
 {
     const Tables& tables = Lookup();
-    const uint8_t ch = static_cast<uint8_t>(content & 0xFF);
-    const uint8_t attribute = static_cast<uint8_t>(content >> 8);
+    const uint8_t ch = static_cast<uint8_t>(content & CharacterBits);
+    const uint8_t attribute = static_cast<uint8_t>(content >> AttributeShift);
     HideWhileDrawing();
     if (view.terminalPosition != cell)
         MoveTerminalCursor(cell);
