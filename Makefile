@@ -1,4 +1,5 @@
 BUILD ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure test demo clean
@@ -15,7 +16,8 @@ configure: deps
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: all
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vellamore
 	@tools/demo.sh $(BUILD)/vellamore
 
 clean:

@@ -10,21 +10,18 @@ cp -r "$root/examples/." "$work/"
 userinfo="$work/r/wc30/wcwork/node1/userinfo.dat"
 line8() { sed -n 8p "$userinfo" | tr -d '\r'; }
 
+# The caller of the sample node logged on 25 minutes ago.
+logon=$(date -d '-25 minutes' +%H:%M:%S)
+sed -i "7s/^.*$/$logon\r/" "$userinfo"
+
 echo "Node 1 logon time (line 7): $(sed -n 7p "$userinfo" | tr -d '\r')"
 echo "Line 8 before: $(line8)"
-if [ ! -t 0 ] || ! { : >/dev/tty; } 2>/dev/null; then
-  echo "No terminal: the name for the local logon is read from standard input."
+if [ ! -t 0 ]; then
+  echo "Standard input is no terminal: the name for the local logon is read from it."
 fi
-VELLAMORE_DRIVE_R="$work/r" VELLAMORE_SCREEN_DUMP="$work/screen.bin" \
+VELLAMORE_DRIVE_R="$work/r" \
   "$binary" "$work/door.cfg" /L
 status=$?
-echo
-if [ -s "$work/screen.bin" ] && ! { : >/dev/tty; } 2>/dev/null; then
-  echo "The local screen at the end:"
-  perl -e 'local $/; my $image = <STDIN>; for my $row (0..24) {
-             my $line = join "", map { substr($image, 2 * ($row * 80 + $_), 1) } 0..79;
-             $line =~ s/ +$//; print "| $line\n" }' < "$work/screen.bin" | iconv -f CP437 -t UTF-8
-fi
 echo "Exit code: $status"
 if [ -f "$userinfo" ]; then
   echo "Line 8 after:  $(line8)"
