@@ -39,6 +39,8 @@ constexpr FarPointer BiosHandlerOffsets = 0xE000;
 // The serial entry: the program's segment and the stub's offset.
 constexpr FarPointer SerialEntryPointer = FarPointer{0x1000} << 16 | 0x0100;
 
+constexpr uint64_t PollIntervalCharacters = Uart::FifoDepth / 2;
+
 struct ComPort {
     std::unique_ptr<Link> link;
     std::unique_ptr<UartModel> uart;
@@ -96,15 +98,16 @@ void ResetVectors(Machine& machine)
 }
 
 // Takes what the line has for the UART and refreshes its DCD and CTS, at
-// most once a character time, so that a busy core does not ask the line's
-// descriptor at every port access.
+// most once every few character times, so that a busy core does not ask
+// the line's descriptor at every port access. Half the FIFO's depth of
+// characters can arrive in between, so the FIFO never overruns.
 void ServiceLine(ComPort& port, uint64_t now)
 {
     UartModel& uart = *port.uart;
     uart.AdvanceTo(now);
     if (now < port.nextPoll)
         return;
-    port.nextPoll = now + uart.CharacterNanoseconds();
+    port.nextPoll = now + PollIntervalCharacters * uart.CharacterNanoseconds();
     std::array<uint8_t, Uart::FifoDepth> bytes{};
     const std::size_t room = uart.ReceiveRoom();
     const std::size_t received = room == 0 ? 0 : port.link->Receive(bytes.data(), room);
