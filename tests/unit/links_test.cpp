@@ -328,6 +328,40 @@ TEST(StdioLink, CarriesBytesBothWaysAndDropsCarrierAtEndOfInput)
     close(output[0]);
 }
 
+TEST(StdioLink, OnATerminalNeitherEchoesNorHoldsBackTheCallersBytes)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const int savedIn = dup(STDIN_FILENO), savedOut = dup(STDOUT_FILENO);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    {
+        auto link = Open("stdio");
+        ASSERT_NE(link, nullptr);
+        // No line buffering: the bytes arrive without a line end; Ctrl-C is a byte.
+        WriteToPeer(master, B("ab"));
+        EXPECT_EQ(Text(ReceiveFromLink(*link, 3)), "ab\x03");
+        // No echo: the first byte back at the caller is the door's own.
+        SendToLink(*link, B("Z\n"));
+        EXPECT_EQ(Text(ReadFromPeer(master, 2)), "Z\n");
+        link->Close();
+    }
+    termios mode{};
+    tcgetattr(slave, &mode);
+    EXPECT_TRUE(mode.c_lflag & ECHO) << "the terminal's mode comes back at Close";
+    EXPECT_TRUE(mode.c_lflag & ICANON);
+    dup2(savedIn, STDIN_FILENO);
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedIn);
+    close(savedOut);
+    close(slave);
+    close(master);
+}
+
 // The pty link prints its slave's path on standard error and waits for a
 // caller to open it.
 struct PtyOpening {
