@@ -17,6 +17,7 @@
 #include "platform/host/io_bus.h"
 #include "platform/host/link.h"
 #include "platform/host/pic_model.h"
+#include "platform/host/serial_card.h"
 #include "platform/host/settings.h"
 #include "platform/host/uart_model.h"
 #include "platform/process.h"
@@ -39,20 +40,11 @@ constexpr FarPointer BiosHandlerOffsets = 0xE000;
 // The serial entry: the program's segment and the stub's offset.
 constexpr FarPointer SerialEntryPointer = FarPointer{0x1000} << 16 | 0x0100;
 
-constexpr uint64_t PollIntervalCharacters = Uart::FifoDepth / 2;
-
-struct ComPort {
-    std::unique_ptr<Link> link;
-    std::unique_ptr<UartModel> uart;
-    uint8_t irq = 0;
-    uint64_t nextPoll = 0;
-};
-
 struct Machine {
     IoBus bus;
     InterruptControllers controllers;
     std::array<FarPointer, VectorCount> vectors{};
-    std::array<ComPort, ComCount> ports;
+    std::array<std::unique_ptr<SerialCard>, ComCount> cards;
     bool interruptFlag = true;
     bool inHandler = false;
     std::vector<MachineEvent>* trace = nullptr;
@@ -97,31 +89,12 @@ void ResetVectors(Machine& machine)
         machine.vectors[vector] = BiosSegment << 16 | (BiosHandlerOffsets + static_cast<FarPointer>(vector) * 4);
 }
 
-// Takes what the line has for the UART and refreshes its DCD and CTS, at
-// most once every few character times, so that a busy core does not ask
-// the line's descriptor at every port access. Half the FIFO's depth of
-// characters can arrive in between, so the FIFO never overruns.
-void ServiceLine(ComPort& port, uint64_t now)
-{
-    UartModel& uart = *port.uart;
-    uart.AdvanceTo(now);
-    if (now < port.nextPoll)
-        return;
-    port.nextPoll = now + PollIntervalCharacters * uart.CharacterNanoseconds();
-    std::array<uint8_t, Uart::FifoDepth> bytes{};
-    const std::size_t room = uart.ReceiveRoom();
-    const std::size_t received = room == 0 ? 0 : port.link->Receive(bytes.data(), room);
-    for (std::size_t i = 0; i < received; ++i)
-        uart.ReceiveByte(bytes[i]);
-    uart.SetLineInputs(port.link->CarrierDetect(), port.link->ClearToSend());
-}
-
-void ServiceLines(Machine& machine)
+void ServiceCards(Machine& machine)
 {
     const uint64_t now = HostMonotonicNanoseconds();
-    for (ComPort& port : machine.ports)
-        if (port.uart)
-            ServiceLine(port, now);
+    for (const std::unique_ptr<SerialCard>& card : machine.cards)
+        if (card)
+            card->Service(now);
 }
 
 // What the BIOS's handler of a hardware interrupt does for an IRQ it does
@@ -152,16 +125,13 @@ void RunHandler(Machine& machine, const InterruptControllers::Delivery& delivery
 void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
 {
     const int index = com - 1;
-    ComPort& port = machine.ports[index];
-    if (port.uart)
-        machine.controllers.SetIrqLine(port.irq, false);
-    port.link = std::move(link);
-    port.uart = std::make_unique<UartModel>(*port.link);
-    port.irq = static_cast<uint8_t>(irq == 0 ? ComStandardIrqs[index] : irq);
-    port.nextPoll = 0;
-    const uint8_t line = port.irq;
-    port.uart->SetInterruptListener([&machine, line](bool level) { machine.controllers.SetIrqLine(line, level); });
-    UartModel* uart = port.uart.get();
+    std::unique_ptr<SerialCard>& card = machine.cards[index];
+    if (card)
+        machine.controllers.SetIrqLine(card->Irq(), false);
+    const uint8_t line = static_cast<uint8_t>(irq == 0 ? ComStandardIrqs[index] : irq);
+    card = std::make_unique<SerialCard>(std::move(link), line);
+    card->Chip().SetInterruptListener([&machine, line](bool level) { machine.controllers.SetIrqLine(line, level); });
+    UartModel* uart = &card->Chip();
     machine.bus.Map(
         ComBases[index], Uart::RegisterCount, [uart](uint16_t offset) { return uart->Read(offset); },
         [uart](uint16_t offset, uint8_t value) { uart->Write(offset, value); });
@@ -169,9 +139,9 @@ void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
 
 void PowerOn(Machine& machine)
 {
-    for (ComPort& port : machine.ports)
-        port = ComPort{};
     machine.bus.Clear();
+    for (std::unique_ptr<SerialCard>& card : machine.cards)
+        card.reset();
     machine.controllers = InterruptControllers{};
     MapControllers(machine);
     ResetVectors(machine);
@@ -194,7 +164,8 @@ UartModel* MachineUart(int com)
 {
     if (com < 1 || com > ComCount)
         return nullptr;
-    return TheMachine().ports[com - 1].uart.get();
+    const std::unique_ptr<SerialCard>& card = TheMachine().cards[com - 1];
+    return card ? &card->Chip() : nullptr;
 }
 
 void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
@@ -219,15 +190,15 @@ void MachineStart()
 
 void MachineStop()
 {
-    for (ComPort& port : TheMachine().ports)
-        if (port.link)
-            port.link->Close();
+    for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
+        if (card)
+            card->Line().Close();
 }
 
 void MachineDeliverInterrupts()
 {
     Machine& machine = TheMachine();
-    ServiceLines(machine);
+    ServiceCards(machine);
     if (machine.inHandler)
         return;
     while (machine.interruptFlag) {
@@ -241,9 +212,9 @@ void MachineDeliverInterrupts()
 void MachineSleepUntil(uint64_t deadline)
 {
     Machine& machine = TheMachine();
-    for (const ComPort& port : machine.ports)
-        if (port.uart)
-            deadline = std::min(deadline, port.uart->NextEventTime());
+    for (const std::unique_ptr<SerialCard>& card : machine.cards)
+        if (card)
+            deadline = std::min(deadline, card->Chip().NextEventTime());
     const uint64_t now = HostMonotonicNanoseconds();
     if (deadline <= now)
         return;
@@ -253,17 +224,14 @@ void MachineSleepUntil(uint64_t deadline)
     }
 
     std::array<pollfd, ComCount> descriptors{};
-    std::array<ComPort*, ComCount> watched{};
+    std::array<SerialCard*, ComCount> watched{};
     nfds_t count = 0;
-    for (ComPort& port : machine.ports) {
-        // A UART with a full receiver would only be woken again at once.
-        if (!port.uart || port.uart->ReceiveRoom() == 0)
-            continue;
-        const int fd = port.link->WaitDescriptor();
+    for (const std::unique_ptr<SerialCard>& card : machine.cards) {
+        const int fd = card ? card->WakeDescriptor() : -1;
         if (fd < 0)
             continue;
         descriptors[count] = pollfd{fd, POLLIN, 0};
-        watched[count] = &port;
+        watched[count] = card.get();
         ++count;
     }
     const uint64_t wait = deadline - now;
@@ -274,10 +242,9 @@ void MachineSleepUntil(uint64_t deadline)
     }
     if (ppoll(descriptors.data(), count, &pause, nullptr) <= 0)
         return;
-    // Bytes or a hang-up came: the line is asked again at once.
     for (nfds_t i = 0; i < count; ++i)
         if (descriptors[i].revents != 0)
-            watched[i]->nextPoll = 0;
+            watched[i]->LineHasNews();
 }
 
 uint8_t PortRead(uint16_t port)

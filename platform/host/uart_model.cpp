@@ -1,16 +1,9 @@
 #include "platform/host/uart_model.h"
 
-#include <limits>
-
 #include "platform/host/link.h"
 
 namespace {
 
-constexpr uint64_t NanosecondsPerSecond = 1000000000;
-// The receiver reports a time-out when no character came in or went out of
-// the FIFO for four character times.
-constexpr uint64_t TimeoutCharacters = 4;
-constexpr uint8_t StartBits = 1;
 constexpr uint8_t ModemStateBits = Uart::MsrCts | Uart::MsrDsr | Uart::MsrRi | Uart::MsrDcd;
 
 } // namespace
@@ -24,84 +17,6 @@ bool UartModel::LoopBack() const { return (modemControl_ & Uart::McrLoopBack) !=
 bool UartModel::DivisorLatchSelected() const { return (lineControl_ & Uart::LcrDivisorLatch) != 0; }
 
 uint16_t UartModel::Divisor() const { return static_cast<uint16_t>(divisorHigh_ << 8 | divisorLow_); }
-
-std::size_t UartModel::ReceiveCapacity() const { return FifoEnabled() ? Uart::FifoDepth : 1; }
-
-std::size_t UartModel::TriggerLevel() const
-{
-    if (!FifoEnabled())
-        return 1;
-    switch (fifoControl_ & Uart::FcrTriggerMask) {
-    case Uart::FcrTrigger4:
-        return 4;
-    case Uart::FcrTrigger8:
-        return 8;
-    case Uart::FcrTrigger14:
-        return 14;
-    default:
-        return 1;
-    }
-}
-
-uint64_t UartModel::CharacterNanoseconds() const
-{
-    const uint64_t dataBits = Uart::LcrShortestWord + (lineControl_ & Uart::LcrWordLengthMask);
-    const uint64_t parityBits = (lineControl_ & Uart::LcrParityEnable) != 0 ? 1 : 0;
-    const uint64_t stopBits = (lineControl_ & Uart::LcrTwoStopBits) != 0 ? 2 : 1;
-    const uint64_t bits = StartBits + dataBits + parityBits + stopBits;
-    // A divisor of 0 stops a real chip's rate generator; it is timed as 1 here.
-    const uint64_t divisor = Divisor() == 0 ? 1 : Divisor();
-    return bits * divisor * NanosecondsPerSecond / Uart::DivisorClockRate;
-}
-
-void UartModel::AdvanceTo(uint64_t now)
-{
-    if (now <= now_)
-        return;
-    now_ = now;
-    if (timeoutPending_ || !FifoEnabled() || receiveCount_ == 0)
-        return;
-    if (now_ - lastReceiveActivity_ < TimeoutCharacters * CharacterNanoseconds())
-        return;
-    timeoutPending_ = true;
-    UpdateInterrupt();
-}
-
-uint64_t UartModel::NextEventTime() const
-{
-    if (timeoutPending_ || !FifoEnabled() || receiveCount_ == 0)
-        return std::numeric_limits<uint64_t>::max();
-    return lastReceiveActivity_ + TimeoutCharacters * CharacterNanoseconds();
-}
-
-std::size_t UartModel::ReceiveRoom() const { return LoopBack() ? 0 : ReceiveCapacity() - receiveCount_; }
-
-void UartModel::ReceiveByte(uint8_t byte)
-{
-    if (LoopBack())
-        return;
-    Receive(byte);
-}
-
-void UartModel::Receive(uint8_t byte)
-{
-    if (receiveCount_ == ReceiveCapacity()) {
-        lineErrors_ |= Uart::LsrOverrun;
-        UpdateInterrupt();
-        return;
-    }
-    receiveFifo_[(receiveHead_ + receiveCount_) % Uart::FifoDepth] = byte;
-    ++receiveCount_;
-    lastReceiveActivity_ = now_;
-    UpdateInterrupt();
-}
-
-void UartModel::ClearReceiveFifo()
-{
-    receiveHead_ = 0;
-    receiveCount_ = 0;
-    timeoutPending_ = false;
-}
 
 void UartModel::SetLineInputs(bool carrierDetect, bool clearToSend)
 {
@@ -149,7 +64,7 @@ void UartModel::UpdateModemInputs()
 uint8_t UartModel::LineStatus() const
 {
     uint8_t status = lineErrors_ | Uart::LsrTransmitEmpty | Uart::LsrTransmitterIdle;
-    if (receiveCount_ > 0)
+    if (!receiveFifo_.Empty())
         status |= Uart::LsrDataReady;
     return status;
 }
@@ -210,20 +125,6 @@ void UartModel::Write(uint16_t offset, uint8_t value)
     }
 }
 
-uint8_t UartModel::ReadReceiveBuffer()
-{
-    if (receiveCount_ > 0) {
-        lastReceived_ = receiveFifo_[receiveHead_];
-        receiveHead_ = (receiveHead_ + 1) % Uart::FifoDepth;
-        --receiveCount_;
-    }
-    // Reading the buffer restarts the time-out and clears its indication.
-    lastReceiveActivity_ = now_;
-    timeoutPending_ = false;
-    UpdateInterrupt();
-    return lastReceived_;
-}
-
 uint8_t UartModel::ReadInterruptIdent()
 {
     const uint8_t ident = interruptIdent_;
@@ -274,16 +175,6 @@ void UartModel::WriteInterruptEnable(uint8_t value)
     UpdateInterrupt();
 }
 
-void UartModel::WriteFifoControl(uint8_t value)
-{
-    const bool enable = (value & Uart::FcrEnable) != 0;
-    // Switching the FIFOs on or off empties them.
-    if (enable != FifoEnabled() || (value & Uart::FcrClearReceive) != 0)
-        ClearReceiveFifo();
-    fifoControl_ = enable ? static_cast<uint8_t>(value & (Uart::FcrEnable | Uart::FcrTriggerMask)) : 0;
-    UpdateInterrupt();
-}
-
 void UartModel::WriteLineControl(uint8_t value)
 {
     lineControl_ = value;
@@ -330,7 +221,7 @@ void UartModel::UpdateInterrupt()
         cause = Uart::IirLineStatus;
     else if (receiveEnabled && timeoutPending_)
         cause = Uart::IirCharacterTimeout;
-    else if (receiveEnabled && receiveCount_ >= TriggerLevel())
+    else if (receiveEnabled && receiveFifo_.Size() >= TriggerLevel())
         cause = Uart::IirReceivedData;
     else if ((interruptEnable_ & Uart::IerTransmitEmpty) != 0 && transmitEmptyPending_)
         cause = Uart::IirTransmitEmpty;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/host/byte_fifo.h"
 #include "serial/uart_registers.h"
 
 class Link;
@@ -43,7 +44,7 @@ public:
     uint8_t InterruptIdent() const { return interruptIdent_; }
     uint16_t Divisor() const;
     bool FifoEnabled() const { return (fifoControl_ & Uart::FcrEnable) != 0; }
-    std::size_t ReceiveLevel() const { return receiveCount_; }
+    std::size_t ReceiveLevel() const { return receiveFifo_.Size(); }
 
 private:
     bool LoopBack() const;
@@ -85,9 +86,8 @@ private:
     uint8_t divisorHigh_ = 0;
     uint8_t lastReceived_ = 0;
 
-    std::array<uint8_t, Uart::FifoDepth> receiveFifo_{};
-    std::size_t receiveHead_ = 0;
-    std::size_t receiveCount_ = 0;
+    // Without the FIFO the receiver holds one byte: only its first cell is used.
+    ByteFifo<Uart::FifoDepth> receiveFifo_;
 
     bool transmitEmptyPending_ = false;
     bool timeoutPending_ = false;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/byte_fifo.h"
 #include "platform/host/uart_model.h"
 #include "serial/uart_registers.h"
 #include "tests/support/scripted_link.h"
@@ -257,6 +258,26 @@ TEST_F(Uart16550, ScratchRegisterKeepsItsByte)
 {
     uart.Write(Scratch, 0x5A);
     EXPECT_EQ(uart.Read(Scratch), 0x5A);
+}
+
+TEST(ByteFifo, RefusesAPushWhenFullAndKeepsOrderAcrossTheWrap)
+{
+    ByteFifo<3> fifo;
+    EXPECT_FALSE(fifo.Pop());
+    for (uint8_t round = 0; round < 4; ++round) {
+        EXPECT_TRUE(fifo.Push(round));
+        EXPECT_TRUE(fifo.Push(round + 10));
+        EXPECT_TRUE(fifo.Push(round + 20));
+        EXPECT_FALSE(fifo.Push(99));
+        EXPECT_TRUE(fifo.Full());
+        EXPECT_EQ(fifo.Pop(), round);
+        EXPECT_EQ(fifo.Pop(), round + 10);
+        EXPECT_EQ(fifo.Pop(), round + 20);
+        EXPECT_TRUE(fifo.Empty());
+        // Leave one behind so the next round starts elsewhere in the storage.
+        EXPECT_TRUE(fifo.Push(7));
+        EXPECT_EQ(fifo.Pop(), 7);
+    }
 }
 
 } // namespace
