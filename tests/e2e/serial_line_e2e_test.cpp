@@ -319,6 +319,33 @@ TEST_F(SerialLine, ARealSerialPairCarriesTheCall)
     ExpectTimeGivenBack();
 }
 
+TEST_F(SerialLine, OnStandardIoTheCallerHasStandardOutputToItself)
+{
+    WriteCall();
+    ProgramRun run = tree_.Run({tree_.ConfigPath()});
+    run.environment["VELLAMORE_COM1"] = "stdio";
+    run.fakeTime = "@2026-12-22 10:47:00";
+    // The caller stays on line and never answers.
+    run.closeStandardInput = false;
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, AnsiCall(NoticeIn(result.standardOutput)));
+    ExpectTimeGivenBack();
+}
+
+TEST_F(SerialLine, StandardInputAtItsEndIsACallerWhoHasHungUp)
+{
+    WriteCall();
+    ProgramRun run = tree_.Run({tree_.ConfigPath()});
+    run.environment["VELLAMORE_COM1"] = "stdio";
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    ExpectNodeFileUntouched();
+}
+
 TEST_F(SerialLine, ABadLinkSettingIsReportedOnStandardError)
 {
     WriteCall();
