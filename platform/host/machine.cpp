@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 #include <string>
 
 #include "platform/hardware.h"

@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(PortTableAndIrqOverride, OpenPortTrace,
                                            OpenCase{3, 10, 0x3E8, 0x72, 0x04, 0xA0, true, 0xFB},
                                            OpenCase{1, 8, 0x3F8, 0x70, 0x01, 0xA0, true, 0xFE},
                                            OpenCase{1, 7, 0x3F8, 0x0F, 0x80, 0x20, false, 0x38},
-                                           OpenCase{2, 15, 0x2F8, 0x77, 0x80, 0xA0, true, 0x7F}));
+                                           OpenCase{2, 15, 0x2F8, 0x77, 0x80, 0xA0, true, 0x7F}),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             return "Com" + std::to_string(info.param.port) + "Irq" + std::to_string(info.param.irq);
+                         });
 
 TEST_F(SerialDriver, ClosePortUndoesOpenAndLeavesDtrOn)
 {
@@ -229,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, SetBaudTrace,
                                            BaudCase{9600, 12, 0}, BaudCase{19200, 6, 0}, BaudCase{115200, 1, 0},
                                            BaudCase{14400, 8, 0}, BaudCase{38400, 3, 0},
                                            // Above the clock the line runs at its fastest rate.
-                                           BaudCase{230400, 1, 0}));
+                                           BaudCase{230400, 1, 0}),
+                         [](const ::testing::TestParamInfo<BaudCase>& info) {
+                             return "Rate" + std::to_string(info.param.rate);
+                         });
 
 TEST_F(SerialDriver, SetBaudWithRateZeroLeavesTheDivisor)
 {
@@ -270,7 +276,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, SetLineFormatTrace,
                                            FormatCase{5, 0, 2, 0x04}, FormatCase{6, 1, 2, 0x1D},
                                            FormatCase{9, 0, 1, -1}, FormatCase{4, 0, 1, -1},
                                            FormatCase{8, 3, 1, -1}, FormatCase{8, -1, 1, -1},
-                                           FormatCase{8, 0, 0, -1}, FormatCase{8, 0, 3, -1}));
+                                           FormatCase{8, 0, 0, -1}, FormatCase{8, 0, 3, -1}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                             const FormatCase& c = info.param;
+                             return "Data" + std::to_string(c.dataBits) + "Parity" +
+                                    (c.parity < 0 ? "Minus" + std::to_string(-c.parity) : std::to_string(c.parity)) +
+                                    "Stop" + std::to_string(c.stopBits);
+                         });
 
 TEST_F(SerialDriver, SetLineParamsWithRateZeroWritesOnlyTheFrame)
 {

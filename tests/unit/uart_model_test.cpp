@@ -101,7 +101,10 @@ TEST_P(Uart16550Trigger, RaisesRdaWhenTriggerLevelReached)
 
 INSTANTIATE_TEST_SUITE_P(Levels, Uart16550Trigger,
                          ::testing::Values(TriggerCase{FcrTrigger1, 1}, TriggerCase{FcrTrigger4, 4},
-                                           TriggerCase{FcrTrigger8, 8}, TriggerCase{FcrTrigger14, 14}));
+                                           TriggerCase{FcrTrigger8, 8}, TriggerCase{FcrTrigger14, 14}),
+                         [](const ::testing::TestParamInfo<TriggerCase>& info) {
+                             return "Trigger" + std::to_string(info.param.level);
+                         });
 
 TEST_F(Uart16550, IndicatesCharacterTimeoutAfterFourCharacterTimes)
 {
