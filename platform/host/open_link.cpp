@@ -1,5 +1,6 @@
 // Reads a VELLAMORE_COM<n> setting and opens the link it names.
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/host/line_signals.h"
 #include "platform/host/link.h"
@@ -11,11 +12,28 @@ constexpr const char TelnetSuffix[] = ",telnet";
 constexpr const char Forms[] =
     "stdio, tcp:HOST:PORT, listen:[HOST:]PORT, fd:N, pty or tty:DEVICE, with ,telnet after a socket link";
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+constexpr std::string_view TcpPrefix = "tcp:";
+constexpr std::string_view ListenPrefix = "listen:";
+constexpr std::string_view FdPrefix = "fd:";
+constexpr std::string_view TtyPrefix = "tty:";
+constexpr unsigned long HighestPort = 65535;
+constexpr unsigned long HighestDescriptor = 0x7FFFFFFF;
+constexpr std::size_t LongestNumber = 10;
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The text after `prefix` when `text` begins with it.
+bool TakePrefix(const std::string& text, std::string_view prefix, std::string& rest)
+{
+    if (!StartsWith(text, prefix))
+        return false;
+    rest = text.substr(prefix.size());
+    return true;
+}
 
 bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& value)
 {
-    if (text.empty() || text.size() > 10)
+    if (text.empty() || text.size() > LongestNumber)
         return false;
     for (char c : text)
         if (c < '0' || c > '9')
@@ -27,7 +45,7 @@ bool ParseNumber(const std::string& text, unsigned long limit, unsigned long& va
 bool ValidPort(const std::string& port)
 {
     unsigned long value = 0;
-    return ParseNumber(port, 65535, value) && value != 0;
+    return ParseNumber(port, HighestPort, value) && value != 0;
 }
 
 // Splits "HOST:PORT", where HOST may be an IPv6 address in brackets.
@@ -65,34 +83,34 @@ std::unique_ptr<Link> Failed(const std::string& setting, std::string& error)
 std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, std::string& error)
 {
     std::unique_ptr<Link> link;
+    std::string rest;
     if (base == "stdio") {
         link = OpenStdioLink(error);
     } else if (base == "pty") {
         link = OpenPtyLink(error);
-    } else if (StartsWith(base, "tcp:")) {
+    } else if (TakePrefix(base, TcpPrefix, rest)) {
         std::string host, port;
-        if (!SplitHostPort(base.substr(4), host, port))
+        if (!SplitHostPort(rest, host, port))
             return Refuse(setting, "expected tcp:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
         link = OpenTcpLink(host, port, error);
-    } else if (StartsWith(base, "listen:")) {
-        const std::string address = base.substr(7);
-        std::string host, port = address;
-        if (address.find(':') != std::string::npos && !SplitHostPort(address, host, port))
+    } else if (TakePrefix(base, ListenPrefix, rest)) {
+        std::string host, port = rest;
+        if (rest.find(':') != std::string::npos && !SplitHostPort(rest, host, port))
             return Refuse(setting, "expected listen:PORT or listen:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
         link = OpenListeningLink(host, port, error);
-    } else if (StartsWith(base, "fd:")) {
+    } else if (TakePrefix(base, FdPrefix, rest)) {
         unsigned long fd = 0;
-        if (!ParseNumber(base.substr(3), 0x7FFFFFFF, fd))
+        if (!ParseNumber(rest, HighestDescriptor, fd))
             return Refuse(setting, "expected fd:N with N a descriptor number", error);
         link = OpenInheritedLink(static_cast<int>(fd), error);
-    } else if (StartsWith(base, "tty:")) {
-        if (base.size() == 4)
+    } else if (TakePrefix(base, TtyPrefix, rest)) {
+        if (rest.empty())
             return Refuse(setting, "expected tty:DEVICE, for example tty:/dev/ttyS0", error);
-        link = OpenTtyLink(base.substr(4), error);
+        link = OpenTtyLink(rest, error);
     } else {
         return Refuse(setting, std::string("expected one of ") + Forms, error);
     }
@@ -114,7 +132,7 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
         base = setting.substr(0, comma);
         telnet = true;
     }
-    if (telnet && (base == "pty" || StartsWith(base, "tty:")))
+    if (telnet && (base == "pty" || StartsWith(base, TtyPrefix)))
         return Refuse(setting, ",telnet goes only after a socket link (stdio, tcp:, listen:, fd:)", error);
 
     InstallLineSignalHandlers();

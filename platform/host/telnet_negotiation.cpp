@@ -55,7 +55,7 @@ std::vector<uint8_t> TelnetNegotiation::Answer(uint8_t verb, uint8_t option)
     return {};
 }
 
-std::vector<uint8_t> TelnetNegotiation::AnswerForSide(std::array<OptionState, 256>& side, bool supported,
+std::vector<uint8_t> TelnetNegotiation::AnswerForSide(OptionStates& side, bool supported,
                                                       bool enable, uint8_t agree, uint8_t refuse, uint8_t option)
 {
     OptionState& state = side[option];

@@ -22,11 +22,13 @@ public:
 
 private:
     enum class OptionState : uint8_t { Off, On, Asked };
+    // One state for each of the 256 option numbers.
+    using OptionStates = std::array<OptionState, 256>;
 
     // DO/DONT concern the door's side, WILL/WONT the caller's.
-    std::vector<uint8_t> AnswerForSide(std::array<OptionState, 256>& side, bool supported, bool enable,
+    std::vector<uint8_t> AnswerForSide(OptionStates& side, bool supported, bool enable,
                                        uint8_t agree, uint8_t refuse, uint8_t option);
 
-    std::array<OptionState, 256> door_{};
-    std::array<OptionState, 256> caller_{};
+    OptionStates door_{};
+    OptionStates caller_{};
 };
