@@ -39,25 +39,40 @@ void StoreReceived(uint8_t byte)
     RxTail = next;
 }
 
+enum class ReceiveEnd { Drained, FlowControl };
+
 // Takes the bytes the UART holds. XON and XOFF end the loop even when more
 // bytes are waiting: those stay in the UART until its next interrupt.
-void ReceiveWaitingBytes()
+ReceiveEnd ReceiveWaitingBytes()
 {
     for (;;) {
         const uint8_t byte = PortRead(Register(Uart::ReceiveBuffer));
         if (XonXoff && byte == Xoff) {
             XoffHeld = true;
-            return;
+            return ReceiveEnd::FlowControl;
         }
         if (XonXoff && byte == Xon) {
             XoffHeld = false;
-            return;
+            return ReceiveEnd::FlowControl;
         }
         XoffHeld = false;
         StoreReceived(byte);
         if ((PortRead(Register(Uart::LineStatus)) & Uart::LsrDataReady) == 0)
-            return;
+            return ReceiveEnd::Drained;
     }
+}
+
+// The bytes left behind an XON or XOFF keep the UART's interrupt line up
+// when they reach the FIFO's trigger level, and the edge-triggered
+// controller then never sees a new request: receive would stop for good.
+// Dropping the line and raising it again makes the controller latch a
+// fresh request, served as soon as this entry has acknowledged its own.
+void RaiseRequestForWaitingBytes()
+{
+    if ((PortRead(Register(Uart::LineStatus)) & Uart::LsrDataReady) == 0)
+        return;
+    PortWrite(Register(Uart::InterruptEnable), 0);
+    PortWrite(Register(Uart::InterruptEnable), Uart::IerReceivedData);
 }
 
 // Counts changes of the BIOS tick word; needs no care at its wrap or at the
@@ -92,8 +107,8 @@ void PortInterrupt()
     // Received data (4) and, with the FIFO on, the character time-out (12)
     // have the same low three bits; anything else is only acknowledged.
     const uint8_t ident = PortRead(Register(Uart::InterruptIdent));
-    if ((ident & Uart::IirIdentMask) == Uart::IirReceivedData)
-        ReceiveWaitingBytes();
+    if ((ident & Uart::IirIdentMask) == Uart::IirReceivedData && ReceiveWaitingBytes() == ReceiveEnd::FlowControl)
+        RaiseRequestForWaitingBytes();
     if (OnSlavePic != 0)
         PortWrite(Pic::SlaveCommand, Pic::NonSpecificEoi);
     PortWrite(Pic::MasterCommand, Pic::NonSpecificEoi);

@@ -385,6 +385,20 @@ TEST_F(SerialDriver, XoffEndsTheEntryAndTheRestWaitsInTheUart)
     EXPECT_FALSE(XoffHeld);
 }
 
+TEST_F(SerialDriver, BytesBehindAnXoffAboveTheTriggerLevelStillArrive)
+{
+    // The receive line stays up while the FIFO holds 14 bytes or more, so
+    // the edge-triggered controller would see no new request after the
+    // entry that ended on the XOFF: the handler must raise a fresh one.
+    auto line = OpenLine();
+    const std::string burst(30, 'b');
+    line->Queue("a\x13" + burst + "\x11" + "c");
+    for (int i = 0; i < 40; ++i)
+        Settle();
+    EXPECT_EQ(RingContents(), "a" + burst + "c");
+    EXPECT_FALSE(XoffHeld);
+}
+
 TEST_F(SerialDriver, RingWrapsAfter1024BytesInOrder)
 {
     auto line = OpenLine();
