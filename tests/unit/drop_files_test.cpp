@@ -12,6 +12,7 @@
 #include "screen/console.h"
 #include "setup/door_info.h"
 #include "setup/drop_files.h"
+#include "tests/support/bbs_tree.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -117,30 +118,6 @@ Fields Expected(const DoorInfoRecord& start, std::initializer_list<const Fields*
 std::string Fixture(const std::string& relative)
 {
     return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
-}
-
-std::vector<std::string> SplitLines(const std::string& content)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(content.substr(start));
-            break;
-        }
-        lines.push_back(content.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string content;
-    for (const std::string& line : lines)
-        content += line + "\r\n";
-    return content;
 }
 
 struct LineFormat {
@@ -414,10 +391,10 @@ TEST_F(DropFiles, LineFormatsFollowTheirRules)
         if (c.content != nullptr) {
             content = c.content;
         } else {
-            std::vector<std::string> lines = SplitLines(Fixture(c.format->fixture));
+            std::vector<std::string> lines = SplitCrLf(Fixture(c.format->fixture));
             for (const auto& [number, text] : c.lineChanges)
                 lines.at(number - 1) = text;
-            content = JoinLines(lines);
+            content = JoinCrLf(lines);
             fixtureFields = &c.format->fields;
         }
         WriteFile(DropFile(c.format->diskName), content);
