@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -18,6 +19,46 @@
 namespace {
 
 constexpr auto CallerPollInterval = std::chrono::milliseconds(50);
+constexpr auto DrainPollInterval = std::chrono::milliseconds(5);
+constexpr auto DrainLimit = std::chrono::seconds(2);
+
+// Closing the master hangs up the slave, and a hang-up throws away what
+// the caller has not read yet. So Close waits, for a bounded time, until
+// the caller has read it all; holding the slave open meanwhile keeps the
+// line from hanging up under the wait.
+class PtyLink : public FdLink {
+public:
+    PtyLink(int master, std::string slavePath)
+        : FdLink(master, master, FdIo::OwnNonBlocking, true), slavePath_(std::move(slavePath))
+    {
+    }
+    ~PtyLink() override { Close(); }
+
+protected:
+    void BeforeClose() override
+    {
+        if (peerGone() || HangUpSignalled())
+            return;
+        const int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0)
+            return;
+        // Bytes reach the slave's input queue a little after the write, so
+        // the queue must be seen empty twice with a pause between.
+        const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
+        int emptyLooks = 0;
+        while (emptyLooks < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(DrainPollInterval);
+            int unread = 0;
+            if (ioctl(slave, FIONREAD, &unread) != 0)
+                break;
+            emptyLooks = unread == 0 ? emptyLooks + 1 : 0;
+        }
+        close(slave);
+    }
+
+private:
+    std::string slavePath_;
+};
 
 // The slave is made raw once: no echo of the door's output back into the
 // line, no line buffering of it. The setting stays with the pty after this
@@ -82,5 +123,5 @@ std::unique_ptr<Link> OpenPtyLink(std::string& error)
         close(master);
         return nullptr;
     }
-    return std::make_unique<FdLink>(master, master, FdIo::OwnNonBlocking, true);
+    return std::make_unique<PtyLink>(master, path);
 }

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -316,6 +317,53 @@ TEST_F(SerialLine, ARealSerialPairCarriesTheCall)
     const std::string received = caller->Received();
     EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
     EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 0.9);
+    ExpectTimeGivenBack();
+}
+
+// The slave of the pty that the door's process holds the master of, found
+// through the master's tty index; empty until there is one.
+std::string DoorPtySlave(const std::string& configPath)
+{
+    const pid_t door = FindDoorProcess(configPath);
+    if (door <= 0)
+        return "";
+    const std::string process = "/proc/" + std::to_string(door);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", ignored)) {
+        if (std::filesystem::read_symlink(entry.path(), ignored) != "/dev/ptmx")
+            continue;
+        const std::string info = ReadFile(process + "/fdinfo/" + entry.path().filename().string());
+        const std::size_t index = info.find("tty-index:");
+        if (index != std::string::npos)
+            return "/dev/pts/" + std::to_string(std::stoi(info.substr(index + 10)));
+    }
+    return "";
+}
+
+TEST_F(SerialLine, APtyLineNamesItsSlaveAndCarriesTheCall)
+{
+    WriteCall();
+    const std::string config = tree_.ConfigPath();
+    auto running = std::async(std::launch::async, [this] { return RunDoor("pty"); });
+    std::string slave;
+    int line = -1;
+    for (int attempt = 0; attempt < 1000 && line < 0; ++attempt) {
+        slave = DoorPtySlave(config);
+        if (!slave.empty())
+            line = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (line < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(line, 0) << "the door's pty never showed";
+    auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
+    const ProgramResult result = running.get();
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("vellamore: COM line on " + slave + "\n"), std::string::npos)
+        << result.standardError;
+    const std::string received = caller->Received();
+    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
     ExpectTimeGivenBack();
 }
 
