@@ -46,6 +46,8 @@ TEST(GiveBack, AddsTheMinutesSinceLogonToLineEight)
     EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
     const ScreenImage screen = tree.Screen();
     ASSERT_TRUE(screen.valid());
+    for (int row = 1; row <= 23; ++row)
+        EXPECT_TRUE(screen.RowBlank(row, 0)) << "row " << row << " after the title faded to black";
     EXPECT_TRUE(screen.RowBlank(24, 7));
     EXPECT_TRUE(screen.RowBlank(25, 7));
 }
