@@ -21,6 +21,7 @@ namespace {
 constexpr auto CallerPollInterval = std::chrono::milliseconds(50);
 constexpr auto DrainPollInterval = std::chrono::milliseconds(5);
 constexpr auto DrainLimit = std::chrono::seconds(2);
+constexpr int EmptyLooksNeeded = 2;
 
 // Closing the master hangs up the slave, and a hang-up throws away what
 // the caller has not read yet. So Close waits, for a bounded time, until
@@ -46,7 +47,7 @@ protected:
         // the queue must be seen empty twice with a pause between.
         const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
         int emptyLooks = 0;
-        while (emptyLooks < 2 && std::chrono::steady_clock::now() < deadline) {
+        while (emptyLooks < EmptyLooksNeeded && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(DrainPollInterval);
             int unread = 0;
             if (ioctl(slave, FIONREAD, &unread) != 0)

@@ -235,6 +235,22 @@ TEST_F(SerialLine, ACallerWhoHangsUpDuringTheTitleStillGetsTheTimeBack)
     ExpectTimeGivenBack();
 }
 
+TEST_F(SerialLine, AnXoffThatNoXonFollowsHoldsTheTitleUntilTheCallerHangsUp)
+{
+    WriteCall();
+    const std::string xoff = "\x13";
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer(xoff), CallerStep{"", 4.0, "", {}, true}});
+    const ProgramResult result = RunDoor(caller->Setting());
+    caller->Finish();
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // The XOFF came during the probe's wait: not a byte of the title went out.
+    EXPECT_EQ(caller->Received(), Clear + RipQuery);
+    // The carrier drop ends the hold; the door goes on and gives the time back.
+    ExpectTimeGivenBack();
+}
+
 TEST_F(SerialLine, AListeningDoorTakesTheCallerWhoDialsIn)
 {
     WriteCall();
