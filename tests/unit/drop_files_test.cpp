@@ -96,13 +96,6 @@ const std::vector<std::pair<const char*, DoorInfoRecord>> StartRecords = {
 // A field value meaning: as the record held it before the reader ran.
 const std::string AsBefore = "<as before>";
 
-Fields With(Fields fields, const Fields& changes)
-{
-    for (const auto& [name, value] : changes)
-        fields[name] = value;
-    return fields;
-}
-
 // The start record's fields, then the changes in order; AsBefore puts the
 // start value back.
 Fields Expected(const DoorInfoRecord& start, std::initializer_list<const Fields*> changes)
