@@ -45,27 +45,39 @@ std::string Where(const std::string& host, const std::string& port)
     return (host.empty() ? std::string("*") : host) + ":" + port;
 }
 
-int ListenOn(const std::string& host, const std::string& port, std::string& error)
+// Makes a socket for each resolved address in turn until `use` (bind or
+// connect) succeeds on one; -1 with the last errno when none does.
+template <typename Use>
+int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
 {
-    AddressList list;
-    if (!Resolve(host, port, true, list, error))
-        return -1;
-    int lastError = 0;
     for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
         const int fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             lastError = errno;
             continue;
         }
-        const int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (bind(fd, address->ai_addr, address->ai_addrlen) == 0 && listen(fd, 1) == 0)
+        if (use(fd, *address))
             return fd;
         lastError = errno;
         close(fd);
     }
-    error = "cannot listen on " + Where(host, port) + ": " + std::strerror(lastError);
     return -1;
+}
+
+int ListenOn(const std::string& host, const std::string& port, std::string& error)
+{
+    AddressList list;
+    if (!Resolve(host, port, true, list, error))
+        return -1;
+    int lastError = 0;
+    const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
+        const int yes = 1;
+        setsockopt(socketFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        return bind(socketFd, address.ai_addr, address.ai_addrlen) == 0 && listen(socketFd, 1) == 0;
+    });
+    if (fd < 0)
+        error = "cannot listen on " + Where(host, port) + ": " + std::strerror(lastError);
+    return fd;
 }
 
 // Blocks until one caller connects; a SIGHUP meanwhile gives up.
@@ -103,19 +115,14 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
     if (!Resolve(host, port, false, list, error))
         return nullptr;
     int lastError = 0;
-    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
-        const int fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-        if (fd < 0) {
-            lastError = errno;
-            continue;
-        }
-        if (connect(fd, address->ai_addr, address->ai_addrlen) == 0)
-            return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
-        lastError = errno;
-        close(fd);
+    const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
+        return connect(socketFd, address.ai_addr, address.ai_addrlen) == 0;
+    });
+    if (fd < 0) {
+        error = "cannot connect to " + Where(host, port) + ": " + std::strerror(lastError);
+        return nullptr;
     }
-    error = "cannot connect to " + Where(host, port) + ": " + std::strerror(lastError);
-    return nullptr;
+    return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
 }
 
 std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error)
