@@ -18,6 +18,10 @@ std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 bool standardOutputToError = false;
 std::string* outputCapture = nullptr;
+// Standard output waits until the end of the program, after the terminal has
+// been given back: written while the door's screen is up it would be lost
+// with that screen.
+std::string pendingStandardOutput;
 
 // The terminal belongs to the caller when the stdio link runs on it.
 bool TerminalUsedByLink()
@@ -56,6 +60,20 @@ void SetUpTerminalAndKeyboard()
             HostSetScreenViewActive(false);
             TerminalViewStop();
         });
+    }
+}
+
+void WritePendingStandardOutput()
+{
+    std::string text;
+    text.swap(pendingStandardOutput);
+    const int fd = standardOutputToError ? STDERR_FILENO : STDOUT_FILENO;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t result = write(fd, text.data() + written, text.size() - written);
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
     }
 }
 
@@ -106,14 +124,7 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
         outputCapture->append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
-    const int fd = standardOutputToError ? STDERR_FILENO : STDOUT_FILENO;
-    uint16_t written = 0;
-    while (written < count) {
-        const ssize_t result = write(fd, bytes + written, count - written);
-        if (result <= 0)
-            break;
-        written = static_cast<uint16_t>(written + result);
-    }
+    pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 void ExitProcess(uint8_t exitCode)
@@ -123,6 +134,7 @@ void ExitProcess(uint8_t exitCode)
     actions.swap(exitActions);
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
+    WritePendingStandardOutput();
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);

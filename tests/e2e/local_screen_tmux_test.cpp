@@ -220,4 +220,30 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     EXPECT_TRUE(screen.RowBlank(25, 7));
 }
 
+TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
+{
+    if (RunCommand("command -v tmux").empty())
+        GTEST_SKIP() << "tmux is not installed";
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    const std::string exitFile = tree.HostPath("exit-code");
+    const std::string script = tree.HostPath("run.sh");
+    WriteFile(script, "#!/bin/sh\n"
+                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
+                          tree.ConfigPath() + "' /L\n"
+                      "echo $? > '" + exitFile + "'\n"
+                      "exec sleep 600\n");
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+
+    TmuxPane pane;
+    pane.Start(script);
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(WaitForFile(exitFile));
+    EXPECT_EQ(ReadFile(exitFile), "3\n");
+    EXPECT_EQ(pane.Format("#{alternate_on}"), "0\n");
+    EXPECT_NE(pane.Plain().find("Runtime error 003 at 0001:0003."), std::string::npos)
+        << "the node directory is missing; the report must outlive the door's screen:\n" << pane.Plain();
+}
+
 } // namespace
