@@ -7,13 +7,17 @@ constinit ShutdownRoutine ShutdownHook = nullptr;
 
 namespace {
 
+constinit bool shutdownRunning = false;
+
 void RunShutdownHook()
 {
+    shutdownRunning = true;
     while (ShutdownHook != nullptr) {
         const ShutdownRoutine routine = ShutdownHook;
         ShutdownHook = nullptr;
         routine();
     }
+    shutdownRunning = false;
 }
 
 void AppendPadded(String& text, uint16_t value, uint8_t digits, uint8_t base)
@@ -28,6 +32,8 @@ void AppendPadded(String& text, uint16_t value, uint8_t digits, uint8_t base)
 }
 
 } // namespace
+
+bool ShutdownRunning() { return shutdownRunning; }
 
 void EndProgram(uint8_t exitCode)
 {

@@ -10,6 +10,10 @@ extern constinit ShutdownRoutine ShutdownHook;
 constexpr uint8_t ExitNormal = 0;
 constexpr uint8_t ExitCtrlBreak = 255;
 
+// True while the shut-down hook runs. A Ctrl-Break pressed then is not
+// taken: it would cut the shut-down short and leave the port hooked.
+bool ShutdownRunning();
+
 // Runs the shut-down hook and ends the program with the exit code.
 [[noreturn]] void EndProgram(uint8_t exitCode);
 

@@ -80,7 +80,7 @@ void PutCharRaw(uint8_t ch)
 // echoes it and the program ends.
 void CheckBreak()
 {
-    if (!TakeCtrlBreak())
+    if (ShutdownRunning() || !TakeCtrlBreak())
         return;
     PutCharRaw('^');
     PutCharRaw('C');

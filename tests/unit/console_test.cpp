@@ -7,6 +7,7 @@
 #include "platform/host/host.h"
 #include "platform/host/keyboard_source.h"
 #include "platform/host/video_memory.h"
+#include "platform/keyboard.h"
 #include "screen/console.h"
 
 namespace {
@@ -194,6 +195,27 @@ TEST_F(Console, CtrlBreakIsTakenAtTheNextOutput)
     EXPECT_EQ(Row(1), "^C");
     EXPECT_EQ(ConsoleRow(), 2);
     EXPECT_EQ(hookRuns, 1);
+}
+
+TEST_F(Console, CtrlBreakDuringTheShutdownDoesNotCutItShort)
+{
+    static int charactersWritten = 0;
+    charactersWritten = 0;
+    ShutdownHook = [] {
+        KeyboardRaiseBreak();
+        ConsolePutChar('a');
+        ++charactersWritten;
+        ConsolePutChar('b');
+        ++charactersWritten;
+    };
+    try {
+        EndProgram(0);
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exitCode, 0);
+    }
+    EXPECT_EQ(charactersWritten, 2);
+    EXPECT_EQ(Row(1), "ab");
+    TakeCtrlBreak();
 }
 
 } // namespace
