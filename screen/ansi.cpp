@@ -1,6 +1,7 @@
 #include "screen/ansi.h"
 
 #include "screen/console.h"
+#include "setup/control_codes.h"
 
 constinit String EscBuffer;
 constinit int16_t EscSavedColumn = 1;
@@ -8,13 +9,6 @@ constinit int16_t EscSavedRow = 1;
 
 namespace {
 
-constexpr uint8_t Nul = 0;
-constexpr uint8_t Bs = 8;
-constexpr uint8_t Tab = 9;
-constexpr uint8_t Ff = 12;
-constexpr uint8_t Esc = 27;
-constexpr uint8_t Blank = 32;
-constexpr uint8_t Del = 127;
 constexpr uint8_t OpenBracket = '[';
 constexpr uint8_t Separator = ';';
 constexpr uint8_t TabWidth = 8;

@@ -3,16 +3,12 @@
 #include "door/program_end.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "setup/control_codes.h"
 
 constinit uint8_t LocalAttr = PlainAttr;
 
 namespace {
 
-constexpr uint8_t Bel = 7;
-constexpr uint8_t Bs = 8;
-constexpr uint8_t Lf = 10;
-constexpr uint8_t Cr = 13;
-constexpr uint8_t Blank = 32;
 constexpr uint8_t BlinkBit = 0x80;
 constexpr uint8_t ExtendedKeyPrefix = 0;
 

@@ -4,14 +4,11 @@
 #include "screen/console.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
+#include "setup/control_codes.h"
 #include "setup/door_info.h"
 
 namespace {
 
-constexpr uint8_t Esc = 27;
-constexpr uint8_t Ff = 12;
-constexpr uint8_t Cr = 13;
-constexpr uint8_t Lf = 10;
 constexpr uint16_t ForegroundBits = 0x07;
 constexpr uint16_t BrightBit = 0x08;
 constexpr uint16_t BackgroundBits = 0x70;

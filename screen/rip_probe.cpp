@@ -2,12 +2,10 @@
 
 #include "screen/door_output.h"
 #include "serial/serial_port.h"
+#include "setup/control_codes.h"
 #include "setup/door_info.h"
 
 namespace {
-
-constexpr uint8_t Esc = 0x1B;
-constexpr uint8_t Bs = 0x08;
 
 constexpr String MakeRipProbeText()
 {

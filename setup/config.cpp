@@ -3,6 +3,7 @@
 #include "door/program_end.h"
 #include "platform/process.h"
 #include "screen/console.h"
+#include "setup/control_codes.h"
 #include "setup/door_info.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr uint8_t Backslash = '\\';
-constexpr uint8_t Blank = ' ';
 constexpr int16_t HighestIrq = 15;
 
 // Where a failing close of the configuration file is reported.

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "platform/files.h"
+#include "setup/control_codes.h"
 #include "setup/door_info.h"
 #include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
@@ -34,7 +35,6 @@ constexpr uint8_t PhoneWidth = 13;
 constexpr uint16_t SecurityLevel = 107;
 } // namespace UsersOffset
 
-constexpr uint8_t Blank = 32;
 constexpr uint8_t ErrorCorrectedMark = '1';
 constexpr uint8_t GraphicsMark = 'Y';
 

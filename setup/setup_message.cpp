@@ -1,18 +1,16 @@
 #include "setup/setup_message.h"
 
 #include "screen/console.h"
+#include "setup/control_codes.h"
 
 namespace {
-constexpr uint8_t Bell = 7;
 constexpr uint8_t SmallSquare = 254;
-constexpr uint8_t Cr = 13;
-constexpr uint8_t Lf = 10;
 } // namespace
 
 void WriteErrorStart()
 {
-    ConsolePutChar(Bell);
-    ConsolePutChar(Bell);
+    ConsolePutChar(Bel);
+    ConsolePutChar(Bel);
     ConsolePutChar(SmallSquare);
 }
 

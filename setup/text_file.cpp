@@ -1,13 +1,9 @@
 #include "setup/text_file.h"
 
+#include "setup/control_codes.h"
 #include "setup/number_syntax.h"
 
 namespace {
-
-constexpr uint8_t Cr = 13;
-constexpr uint8_t Lf = 10;
-constexpr uint8_t CtrlZ = 26;
-constexpr uint8_t Blank = 32;
 
 // The next byte of the readable text without taking it; false at its end.
 bool Peek(TextReader& reader, uint8_t& ch)

@@ -17,12 +17,10 @@
 #include "screen/console.h"
 #include "setup/door_info.h"
 #include "setup/drop_files.h"
+#include "tests/support/program_end_trap.h"
 
 namespace {
 
-struct ProgramEnded {
-    int exitCode;
-};
 
 struct Reader {
     const char* fileName;
@@ -46,7 +44,7 @@ const std::string& DropDirectory()
         HostSettings settings;
         settings.drives['R'] = pattern;
         SetSettings(settings);
-        HostSetExitTrap([](int code) { throw ProgramEnded{code}; });
+        TrapProgramEnds();
         return pattern;
     }();
     return directory;

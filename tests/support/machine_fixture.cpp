@@ -4,6 +4,7 @@
 #include "platform/host/host_clock.h"
 #include "serial/serial_port.h"
 #include "setup/door_info.h"
+#include "tests/support/program_end_trap.h"
 
 void ResetSerialDriver()
 {
@@ -29,13 +30,13 @@ void MachineTest::SetUp()
     MachineReset();
     ResetSerialDriver();
     DoorInfo = DoorInfoRecord{};
-    HostSetExitTrap([](int exitCode) { throw ProgramEnded{exitCode}; });
+    TrapProgramEnds();
 }
 
 void MachineTest::TearDown()
 {
     MachineTrace(nullptr);
-    HostSetExitTrap(nullptr);
+    ReleaseProgramEnds();
     ResetSerialDriver();
     MachineReset();
     HostUseFakeClock(false);

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "platform/host/machine.h"
+#include "tests/support/program_end_trap.h"
 #include "tests/support/scripted_link.h"
-
-// Thrown by the exit trap in place of ending the process.
-struct ProgramEnded {
-    int exitCode;
-};
 
 class MachineTest : public ::testing::Test {
 protected:

@@ -9,12 +9,10 @@
 #include "platform/host/video_memory.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
+#include "tests/support/program_end_trap.h"
 
 namespace {
 
-struct ProgramEnded {
-    int exitCode;
-};
 
 class Console : public ::testing::Test {
 protected:
@@ -22,11 +20,11 @@ protected:
     {
         HostVideoReset();
         ConsoleInit();
-        HostSetExitTrap([](int code) { throw ProgramEnded{code}; });
+        TrapProgramEnds();
     }
     void TearDown() override
     {
-        HostSetExitTrap(nullptr);
+        ReleaseProgramEnds();
         ShutdownHook = nullptr;
         KeyboardUse(-1, false);
     }

@@ -13,13 +13,11 @@
 #include "setup/door_info.h"
 #include "setup/drop_files.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-struct ProgramEnded {
-    int exitCode;
-};
 
 using Fields = std::map<std::string, std::string>;
 
@@ -201,11 +199,11 @@ protected:
         DoorInfo = StartRecord();
         HostVideoReset();
         ConsoleInit();
-        HostSetExitTrap([](int code) { throw ProgramEnded{code}; });
+        TrapProgramEnds();
     }
     void TearDown() override
     {
-        HostSetExitTrap(nullptr);
+        ReleaseProgramEnds();
         SetSettings(HostSettings{});
     }
 

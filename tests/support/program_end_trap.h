@@ -1,0 +1,14 @@
+#pragma once
+// In tests the end of the program throws instead of ending the process.
+#include "platform/host/host.h"
+
+struct ProgramEnded {
+    int exitCode;
+};
+
+inline void TrapProgramEnds()
+{
+    HostSetExitTrap([](int exitCode) { throw ProgramEnded{exitCode}; });
+}
+
+inline void ReleaseProgramEnds() { HostSetExitTrap(nullptr); }
