@@ -11,8 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/link.h"
-#include "platform/host/machine.h"
+#include "platform/host/links/link.h"
+#include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "door/door_program.h"
 
 #include "door/give_back.h"
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "screen/console.h"
@@ -10,7 +10,7 @@
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
 #include "setup/config.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 
 constinit bool GraphicsCaller = false;
 

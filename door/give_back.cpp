@@ -1,10 +1,10 @@
 #include "door/give_back.h"
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screen/door_output.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "setup/number_syntax.h"
 #include "setup/text_file.h"
 

@@ -6,7 +6,7 @@
 // CriticalErrorBase plus the DOS critical-error code for a failing disk.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 using FileHandle = uint16_t;
 

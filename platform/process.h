@@ -2,7 +2,7 @@
 // The process: command line, standard output and the end.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 // Number of command-line arguments, not counting the program name.
 uint8_t ArgumentCount();

@@ -1,7 +1,7 @@
 #include "screen/ansi.h"
 
 #include "screen/console.h"
-#include "setup/control_codes.h"
+#include "base/control_codes.h"
 
 constinit String EscBuffer;
 constinit int16_t EscSavedColumn = 1;

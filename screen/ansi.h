@@ -2,7 +2,7 @@
 // The local interpreter of the ANSI subset that door output carries.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 // The escape sequence received so far, ESC and "[" included; its length is
 // the interpreter's state (0 Idle, 1 Escape, 2 Bracket, 3 or more Parameters).

@@ -1,9 +1,9 @@
 #include "screen/console.h"
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
-#include "setup/control_codes.h"
+#include "base/control_codes.h"
 
 constinit uint8_t LocalAttr = PlainAttr;
 

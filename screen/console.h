@@ -3,7 +3,7 @@
 // Positions are 1-based and window-relative.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 constexpr uint8_t PlainAttr = 7;
 constexpr uint8_t LineInputLimit = 126;

@@ -4,8 +4,8 @@
 #include "screen/console.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
-#include "setup/control_codes.h"
-#include "setup/door_info.h"
+#include "base/control_codes.h"
+#include "base/door_info.h"
 
 namespace {
 

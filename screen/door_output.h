@@ -3,7 +3,7 @@
 // caller's byte by byte through SendChar when there is a caller.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 String BuildColorSequence(uint16_t attribute);
 void RemoteWrite(const String& text);

@@ -2,8 +2,8 @@
 
 #include "screen/door_output.h"
 #include "serial/serial_port.h"
-#include "setup/control_codes.h"
-#include "setup/door_info.h"
+#include "base/control_codes.h"
+#include "base/door_info.h"
 
 namespace {
 

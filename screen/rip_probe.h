@@ -1,6 +1,6 @@
 #pragma once
 // Tells RIPscrip terminals apart.
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 // The RIPscrip query ESC [ ! and three groups of backspace, blank, backspace.
 extern constinit const String RipProbeText;

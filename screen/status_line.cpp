@@ -2,7 +2,7 @@
 
 #include "platform/clock.h"
 #include "screen/console.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 
 constinit int16_t SavedCursorShape = -1;
 

@@ -6,13 +6,13 @@
 // carrier reads as present. A door that was handed a caller's rate but no
 // usable port thus runs to its normal end instead of ending itself for a
 // lost carrier, and WaitChar gives its time-out at once.
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/hardware.h"
 #include "platform/idle.h"
-#include "serial/pic_registers.h"
+#include "platform/pic_registers.h"
 #include "serial/serial_port.h"
-#include "serial/uart_registers.h"
+#include "platform/uart_registers.h"
 
 namespace {
 

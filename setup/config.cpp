@@ -1,10 +1,10 @@
 #include "setup/config.h"
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/process.h"
 #include "screen/console.h"
-#include "setup/control_codes.h"
-#include "setup/door_info.h"
+#include "base/control_codes.h"
+#include "base/door_info.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
 #include "setup/setup_message.h"

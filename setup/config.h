@@ -1,6 +1,6 @@
 #pragma once
 // The command line and the five-line configuration file.
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 void ReadConfig();
 String UpperCase(const String& text);

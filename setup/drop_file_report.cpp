@@ -1,9 +1,9 @@
 #include "setup/drop_file_report.h"
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "screen/console.h"
 #include "setup/config.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "setup/setup_message.h"
 
 namespace {

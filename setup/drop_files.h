@@ -1,7 +1,7 @@
 #pragma once
 // The drop-file readers. Each fills the caller fields of DoorInfo from its
 // file in DropPath, or reports the failing stage and ends the program.
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 bool FileExists(const String& name);
 void TrimSpaces(String& text);

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"

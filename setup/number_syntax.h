@@ -4,7 +4,7 @@
 // 32 bits, taken as a signed 32-bit pattern. The whole text must be the number.
 #include <stdint.h>
 
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 // Converts bytes [0, count) as a whole number. On failure value is 0.
 bool ParseNumber(const uint8_t* chars, uint16_t count, int32_t& value);

@@ -3,8 +3,8 @@
 #include <stdint.h>
 
 #include "platform/files.h"
-#include "setup/control_codes.h"
-#include "setup/door_info.h"
+#include "base/control_codes.h"
+#include "base/door_info.h"
 #include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"

@@ -1,7 +1,7 @@
 #include "setup/setup_message.h"
 
 #include "screen/console.h"
-#include "setup/control_codes.h"
+#include "base/control_codes.h"
 
 namespace {
 constexpr uint8_t SmallSquare = 254;

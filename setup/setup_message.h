@@ -2,7 +2,7 @@
 // Set-up messages go to the local console only, at the cursor. An error
 // message is preceded by two bells and begins with the character 254 and a
 // blank; an informational line begins with 254 and a blank, without bells.
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 // Two bells and the character 254; the caller writes the rest of the text
 // (which starts with its blank) and ends it with WriteMessageEnd.

@@ -1,6 +1,6 @@
 #include "setup/text_file.h"
 
-#include "setup/control_codes.h"
+#include "base/control_codes.h"
 #include "setup/number_syntax.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <stdint.h>
 
 #include "platform/files.h"
-#include "setup/short_string.h"
+#include "base/short_string.h"
 
 constexpr uint16_t TextBufferSize = 128;
 constexpr uint16_t InvalidNumericFormat = 106;

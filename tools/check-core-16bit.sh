@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
 status=0
 count=0
-for source in "$root"/door/*.cpp "$root"/setup/*.cpp "$root"/serial/*.cpp "$root"/screen/*.cpp; do
+for source in "$root"/base/*.cpp "$root"/runtime/*.cpp "$root"/door/*.cpp "$root"/setup/*.cpp "$root"/serial/*.cpp "$root"/screen/*.cpp; do
   [ -e "$source" ] || continue
   object="$out/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   if ! "$compiler" -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \

@@ -8,11 +8,12 @@ out=${2:-/tmp/vellamore-fuzz}
 runs=${3:-20000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$out"
-sources=$(ls "$root"/door/*.cpp "$root"/setup/*.cpp "$root"/serial/*.cpp "$root"/screen/*.cpp \
-             "$root"/platform/host/*.cpp 2>/dev/null | grep -v '/platform/host/main.cpp$')
+sources=$(ls "$root"/base/*.cpp "$root"/runtime/*.cpp "$root"/door/*.cpp "$root"/setup/*.cpp \
+             "$root"/serial/*.cpp "$root"/screen/*.cpp "$root"/platform/host/*.cpp "$root"/platform/host/*/*.cpp \
+             2>/dev/null | grep -v '/platform/host/main.cpp$')
 binary="$out/$name"
-newest=$(ls -t "$root/tests/fuzz/$name.cpp" $sources "$root"/platform/*.h "$root"/platform/host/*.h \
-           "$root"/door/*.h "$root"/setup/*.h "$root"/serial/*.h "$root"/screen/*.h 2>/dev/null | head -1)
+newest=$(ls -t "$root/tests/fuzz/$name.cpp" $sources "$root"/platform/*.h "$root"/platform/host/*.h "$root"/platform/host/*/*.h \
+           "$root"/base/*.h "$root"/runtime/*.h "$root"/door/*.h "$root"/setup/*.h "$root"/serial/*.h "$root"/screen/*.h 2>/dev/null | head -1)
 if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root" "$root/tests/fuzz/$name.cpp" $sources -lutil -lpthread -o "$binary"

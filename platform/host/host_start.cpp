@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
-#include "platform/host/keyboard_source.h"
-#include "platform/host/machine.h"
+#include "platform/host/terminal/keyboard_source.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/settings.h"
-#include "platform/host/terminal.h"
-#include "platform/host/terminal_view.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/terminal/terminal.h"
+#include "platform/host/terminal/terminal_view.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/process.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform/clock.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/machine.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/idle.h"
 
 void IdleHint()

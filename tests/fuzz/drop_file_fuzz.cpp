@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/settings.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "setup/drop_files.h"
 #include "tests/support/program_end_trap.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/link.h"
-#include "platform/host/link_kinds.h"
-#include "platform/host/telnet_protocol.h"
+#include "platform/host/links/link.h"
+#include "platform/host/links/link_kinds.h"
+#include "platform/host/links/telnet_protocol.h"
 
 namespace {
 

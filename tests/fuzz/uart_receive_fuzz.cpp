@@ -11,11 +11,11 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/link.h"
-#include "platform/host/machine.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/links/link.h"
+#include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 
 namespace {
 

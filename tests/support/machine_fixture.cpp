@@ -1,9 +1,9 @@
 #include "tests/support/machine_fixture.h"
 
 #include "platform/host/host.h"
-#include "platform/host/host_clock.h"
+#include "platform/host/pc/host_clock.h"
 #include "serial/serial_port.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "tests/support/program_end_trap.h"
 
 void ResetSerialDriver()

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/link.h"
+#include "platform/host/links/link.h"
 
 struct ScriptedLine {
     std::deque<uint8_t> toDoor;

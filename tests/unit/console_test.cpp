@@ -3,10 +3,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "door/program_end.h"
+#include "runtime/program_end.h"
 #include "platform/host/host.h"
-#include "platform/host/keyboard_source.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/terminal/keyboard_source.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
 #include "tests/support/program_end_trap.h"

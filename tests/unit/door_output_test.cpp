@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_clock.h"
-#include "platform/host/link.h"
-#include "platform/host/machine.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/links/link.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "screen/door_output.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/host/dos_errors.h"
+#include "platform/host/drives/dos_errors.h"
 #include "platform/host/settings.h"
 #include "tests/support/run_program.h"
 

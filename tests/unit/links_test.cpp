@@ -16,12 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/fd_link.h"
-#include "platform/host/line_signals.h"
-#include "platform/host/link.h"
-#include "platform/host/telnet_negotiation.h"
-#include "platform/host/telnet_protocol.h"
-#include "platform/host/tty_line_settings.h"
+#include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_signals.h"
+#include "platform/host/links/link.h"
+#include "platform/host/links/telnet_negotiation.h"
+#include "platform/host/links/telnet_protocol.h"
+#include "platform/host/links/tty_line_settings.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/machine.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/settings.h"
-#include "platform/host/uart_model.h"
-#include "serial/pic_registers.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/pic_registers.h"
 #include "serial/serial_port.h"
-#include "serial/uart_registers.h"
+#include "platform/uart_registers.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/pic_model.h"
-#include "serial/pic_registers.h"
+#include "platform/host/pc/pic_model.h"
+#include "platform/pic_registers.h"
 
 namespace {
 

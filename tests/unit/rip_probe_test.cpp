@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/host_clock.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "platform/hardware.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/machine.h"
-#include "platform/host/uart_model.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/pc/uart_model.h"
 #include "serial/serial_port.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_clock.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"
-#include "setup/door_info.h"
+#include "base/door_info.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/terminal_view.h"
-#include "platform/host/video_memory.h"
+#include "platform/host/terminal/terminal_view.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/byte_fifo.h"
-#include "platform/host/uart_model.h"
-#include "serial/uart_registers.h"
+#include "platform/host/pc/byte_fifo.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/uart_registers.h"
 #include "tests/support/scripted_link.h"
 
 namespace {

@@ -1,0 +1,215 @@
+#include "platform/host/drives/dos_names.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/host/drives/dos_errors.h"
+#include "platform/host/settings.h"
+
+namespace {
+
+constexpr char CurrentDrive = 'C';
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// Code page 437 letters above 127 are compared as they are.
+char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+bool SameIgnoringCase(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size(); ++i)
+        if (b[i] == '\0' || AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return b[i] == '\0';
+}
+
+// The name as DOS sees it: at most 79 characters, ended by a NUL byte.
+std::string DosText(const String& name)
+{
+    std::string text;
+    const uint8_t length = name.length < DosNameLimit ? name.length : DosNameLimit;
+    for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
+        text.push_back(static_cast<char>(name.chars[i]));
+    return text;
+}
+
+std::vector<std::string> SplitComponents(const std::string& text)
+{
+    std::vector<std::string> components;
+    std::string component;
+    for (char ch : text) {
+        if (!IsSeparator(ch)) {
+            component.push_back(ch);
+            continue;
+        }
+        if (!component.empty())
+            components.push_back(component);
+        component.clear();
+    }
+    if (!component.empty())
+        components.push_back(component);
+    return components;
+}
+
+std::string HostCurrentDirectory()
+{
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr)
+        return "/";
+    return buffer.data();
+}
+
+std::string Join(const std::string& directory, const std::string& entry)
+{
+    if (!directory.empty() && directory.back() == '/')
+        return directory + entry;
+    return directory + "/" + entry;
+}
+
+struct EntryMatch {
+    uint16_t error = 0;
+    bool found = false;
+    std::string entry;
+};
+
+// The entry of `directory` that the DOS component names: the exact name when
+// it exists, else the first entry that differs from it only in case.
+EntryMatch FindEntry(const std::string& directory, const std::string& component)
+{
+    EntryMatch match;
+    struct stat info;
+    if (lstat(Join(directory, component).c_str(), &info) == 0) {
+        match.found = true;
+        match.entry = component;
+        return match;
+    }
+    const int exactError = errno;
+    if (exactError == ENOENT || exactError == ENOTDIR) {
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+        if (listing == nullptr) {
+            const int listError = errno;
+            match.error = listError == ENOENT ? DosError::PathNotFound : DosErrorFromHost(listError, HostOperation::Name);
+            return match;
+        }
+        while (const dirent* candidate = readdir(listing.get())) {
+            if (SameIgnoringCase(component, candidate->d_name)) {
+                match.found = true;
+                match.entry = candidate->d_name;
+                return match;
+            }
+        }
+        return match;
+    }
+    match.error = DosErrorFromHost(exactError, HostOperation::Name);
+    return match;
+}
+
+bool IsHostDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// "." stays, ".." goes up one level but never above the drive's directory.
+std::vector<std::string> ResolveDots(std::vector<std::string> start, const std::vector<std::string>& named)
+{
+    for (const std::string& component : named) {
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            if (!start.empty())
+                start.pop_back();
+            continue;
+        }
+        start.push_back(component);
+    }
+    return start;
+}
+
+void DescribeEntry(HostName& result)
+{
+    result.exists = true;
+    struct stat info;
+    if (stat(result.path.c_str(), &info) != 0)
+        return;
+    result.isDirectory = S_ISDIR(info.st_mode);
+    result.readOnly = (info.st_mode & S_IWUSR) == 0;
+}
+
+} // namespace
+
+HostName ResolveDosName(const String& name)
+{
+    HostName result;
+    const std::string text = DosText(name);
+    size_t rest = 0;
+    result.drive = CurrentDrive;
+    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
+        result.drive = AsciiUpper(text[0]);
+        rest = 2;
+    }
+    const bool fromRoot = rest < text.size() && IsSeparator(text[rest]);
+    const std::vector<std::string> named = SplitComponents(text.substr(rest));
+    // A name that ends in a separator names no file, as does a bare drive.
+    if (named.empty() || IsSeparator(text.back())) {
+        result.error = DosError::PathNotFound;
+        return result;
+    }
+
+    std::string root;
+    std::vector<std::string> start;
+    const auto mapping = Settings().drives.find(result.drive);
+    if (mapping != Settings().drives.end()) {
+        root = mapping->second;
+    } else if (result.drive == CurrentDrive) {
+        root = "/";
+        if (!fromRoot)
+            start = SplitComponents(HostCurrentDirectory());
+    } else {
+        result.error = DosError::PathNotFound;
+        return result;
+    }
+
+    const std::vector<std::string> components = ResolveDots(start, named);
+    std::string directory = root;
+    if (components.empty()) {
+        if (!IsHostDirectory(root)) {
+            result.error = DosError::PathNotFound;
+            return result;
+        }
+        result.path = root;
+        DescribeEntry(result);
+        return result;
+    }
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        const EntryMatch match = FindEntry(directory, components[i]);
+        if (match.error != 0 || !match.found) {
+            result.error = match.error != 0 ? match.error : DosError::PathNotFound;
+            return result;
+        }
+        directory = Join(directory, match.entry);
+        if (!IsHostDirectory(directory)) {
+            result.error = DosError::PathNotFound;
+            return result;
+        }
+    }
+
+    const EntryMatch match = FindEntry(directory, components.back());
+    if (match.error != 0) {
+        result.error = match.error;
+        return result;
+    }
+    result.path = Join(directory, match.found ? match.entry : components.back());
+    if (match.found)
+        DescribeEntry(result);
+    return result;
+}

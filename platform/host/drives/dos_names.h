@@ -1,0 +1,31 @@
+#pragma once
+// DOS names to host paths. A drive letter from the settings is a host
+// directory; C: unmapped is the host's root with the host's current directory
+// as its current directory. Every component is matched without regard to case
+// (an exact match wins), "." and ".." are resolved lexically and never climb
+// above the drive's directory.
+#include <stdint.h>
+
+#include <string>
+
+#include "base/short_string.h"
+
+struct HostName {
+    // 0, or the DOS error that stops the name before its last component:
+    // 3 for an unmapped drive, an empty name, or a directory that is missing
+    // or no directory; 5 or a critical error when a directory cannot be read.
+    uint16_t error = 0;
+    char drive = 'C';
+    // The host path; its last component is the matching entry, or the name as
+    // given when nothing in the directory matches.
+    std::string path;
+    bool exists = false;
+    bool isDirectory = false;
+    // The host mode lacks the owner write bit: a DOS read-only file.
+    bool readOnly = false;
+};
+
+// Longer names are cut to this many characters before they are looked at.
+constexpr uint8_t DosNameLimit = 79;
+
+HostName ResolveDosName(const String& name);

@@ -1,0 +1,25 @@
+#pragma once
+// The kinds of link that OpenLink builds from a setting. Each returns null
+// and sets `error` when the link cannot be made.
+#include <memory>
+#include <string>
+
+#include "platform/host/links/link.h"
+
+// A TCP connection to HOST:PORT.
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error);
+// Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
+// then closes the listening socket.
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error);
+// A connected socket handed down by the parent process, as descriptor `fd`.
+std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
+// Standard input and standard output of the process.
+std::unique_ptr<Link> OpenStdioLink(std::string& error);
+// A new pseudo-terminal; its slave's path goes to standard error, and the
+// link waits for a caller to open it.
+std::unique_ptr<Link> OpenPtyLink(std::string& error);
+// A serial device through termios.
+std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error);
+// Telnet on top of a byte link: IAC doubled on send, negotiation taken out
+// of the received stream.
+std::unique_ptr<Link> WrapInTelnet(std::unique_ptr<Link> inner);

@@ -1,0 +1,151 @@
+// Socket links: an outgoing TCP connection, a listening socket that takes
+// one caller, and a socket inherited from the BBS.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_signals.h"
+#include "platform/host/links/link_kinds.h"
+
+namespace {
+
+constexpr int AcceptPollMilliseconds = 200;
+
+struct AddressList {
+    addrinfo* first = nullptr;
+    ~AddressList()
+    {
+        if (first != nullptr)
+            freeaddrinfo(first);
+    }
+};
+
+bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
+    if (result == 0)
+        return true;
+    error = "cannot resolve " + (host.empty() ? std::string("*") : host) + ":" + port + ": " + gai_strerror(result);
+    return false;
+}
+
+std::string Where(const std::string& host, const std::string& port)
+{
+    return (host.empty() ? std::string("*") : host) + ":" + port;
+}
+
+// Makes a socket for each resolved address in turn until `use` (bind or
+// connect) succeeds on one; -1 with the last errno when none does.
+template <typename Use>
+int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
+{
+    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+        const int fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        if (use(fd, *address))
+            return fd;
+        lastError = errno;
+        close(fd);
+    }
+    return -1;
+}
+
+int ListenOn(const std::string& host, const std::string& port, std::string& error)
+{
+    AddressList list;
+    if (!Resolve(host, port, true, list, error))
+        return -1;
+    int lastError = 0;
+    const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
+        const int yes = 1;
+        setsockopt(socketFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        return bind(socketFd, address.ai_addr, address.ai_addrlen) == 0 && listen(socketFd, 1) == 0;
+    });
+    if (fd < 0)
+        error = "cannot listen on " + Where(host, port) + ": " + std::strerror(lastError);
+    return fd;
+}
+
+// Blocks until one caller connects; a SIGHUP meanwhile gives up.
+int AcceptOne(int listener, const std::string& where, std::string& error)
+{
+    for (;;) {
+        if (HangUpSignalled()) {
+            error = "hung up while waiting for a caller on " + where;
+            return -1;
+        }
+        pollfd entry{listener, POLLIN, 0};
+        if (poll(&entry, 1, AcceptPollMilliseconds) <= 0)
+            continue;
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            return fd;
+        if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+            continue;
+        error = "cannot accept a caller on " + where + ": " + std::strerror(errno);
+        return -1;
+    }
+}
+
+bool IsSocket(int fd)
+{
+    struct stat status{};
+    return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+} // namespace
+
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error)
+{
+    AddressList list;
+    if (!Resolve(host, port, false, list, error))
+        return nullptr;
+    int lastError = 0;
+    const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
+        return connect(socketFd, address.ai_addr, address.ai_addrlen) == 0;
+    });
+    if (fd < 0) {
+        error = "cannot connect to " + Where(host, port) + ": " + std::strerror(lastError);
+        return nullptr;
+    }
+    return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
+}
+
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error)
+{
+    const int listener = ListenOn(host, port, error);
+    if (listener < 0)
+        return nullptr;
+    const int fd = AcceptOne(listener, Where(host, port), error);
+    close(listener);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
+}
+
+std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)
+{
+    if (fcntl(fd, F_GETFD) < 0) {
+        error = "descriptor " + std::to_string(fd) + " is not open";
+        return nullptr;
+    }
+    // The BBS still holds this socket: its flags are left alone and closing
+    // our copy does not hang up the caller.
+    if (IsSocket(fd))
+        return std::make_unique<FdLink>(fd, fd, FdIo::SharedSocket, true);
+    return std::make_unique<FdLink>(fd, fd, FdIo::SharedPolled, true);
+}

@@ -1,0 +1,70 @@
+// Telnet over a socket link: the door's 0xFF bytes go out doubled, and the
+// caller's option negotiation is answered and taken out of what the UART
+// receives.
+#include <vector>
+
+#include "platform/host/links/link_kinds.h"
+#include "platform/host/links/telnet_filter.h"
+#include "platform/host/links/telnet_negotiation.h"
+#include "platform/host/links/telnet_protocol.h"
+
+namespace {
+
+class TelnetLink : public Link {
+public:
+    explicit TelnetLink(std::unique_ptr<Link> inner) : inner_(std::move(inner)) { SendRaw(negotiation_.Opening()); }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override
+    {
+        std::size_t delivered = 0;
+        uint8_t raw[512];
+        // Reads until data shows up or the line has nothing more, so a read
+        // of pure negotiation does not look like an idle line.
+        while (delivered == 0) {
+            const std::size_t limit = max < sizeof raw ? max : sizeof raw;
+            const std::size_t got = inner_->Receive(raw, limit);
+            if (got == 0)
+                break;
+            for (std::size_t i = 0; i < got; ++i) {
+                const TelnetEvent event = filter_.Step(raw[i]);
+                if (event.kind == TelnetEvent::Kind::Data)
+                    buffer[delivered++] = event.value;
+                else if (event.kind == TelnetEvent::Kind::Negotiation)
+                    SendRaw(negotiation_.Answer(event.verb, event.value));
+            }
+        }
+        return delivered;
+    }
+
+    void Send(uint8_t byte) override
+    {
+        inner_->Send(byte);
+        if (byte == Telnet::Iac)
+            inner_->Send(Telnet::Iac);
+    }
+
+    bool CarrierDetect() override { return inner_->CarrierDetect(); }
+    bool ClearToSend() override { return inner_->ClearToSend(); }
+    void SetModemControl(bool dtr, bool rts) override { inner_->SetModemControl(dtr, rts); }
+    void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
+    {
+        inner_->SetLineSettings(bitsPerSecond, lineControl);
+    }
+    int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
+    void Close() override { inner_->Close(); }
+
+private:
+    void SendRaw(const std::vector<uint8_t>& bytes)
+    {
+        for (uint8_t byte : bytes)
+            inner_->Send(byte);
+    }
+
+    std::unique_ptr<Link> inner_;
+    TelnetFilter filter_;
+    TelnetNegotiation negotiation_;
+};
+
+} // namespace
+
+std::unique_ptr<Link> WrapInTelnet(std::unique_ptr<Link> inner) { return std::make_unique<TelnetLink>(std::move(inner)); }

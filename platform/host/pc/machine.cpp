@@ -1,0 +1,289 @@
+// The virtual PC: the I/O bus with the UARTs and interrupt controllers on
+// it, the vector table, the interrupt flag, and interrupt delivery at the
+// core's platform calls.
+#include "platform/host/pc/machine.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/hardware.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/io_bus.h"
+#include "platform/host/links/link.h"
+#include "platform/host/pc/pic_model.h"
+#include "platform/host/pc/serial_card.h"
+#include "platform/host/settings.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/process.h"
+#include "platform/pic_registers.h"
+#include "serial/serial_port.h"
+#include "platform/uart_registers.h"
+
+namespace {
+
+constexpr int ComCount = 4;
+constexpr std::array<uint16_t, ComCount> ComBases = {Uart::Com1Base, Uart::Com2Base, Uart::Com3Base,
+                                                    Uart::Com4Base};
+// COM1 and COM3 share IRQ 4, COM2 and COM4 IRQ 3.
+constexpr std::array<uint8_t, ComCount> ComStandardIrqs = {4, 3, 4, 3};
+
+constexpr int VectorCount = 256;
+// The BIOS's handlers sit in its segment; each vector gets a distinct one.
+constexpr FarPointer BiosSegment = 0xF000;
+constexpr FarPointer BiosHandlerOffsets = 0xE000;
+// The serial entry: the program's segment and the stub's offset.
+constexpr FarPointer SerialEntryPointer = FarPointer{0x1000} << 16 | 0x0100;
+
+struct Machine {
+    IoBus bus;
+    InterruptControllers controllers;
+    std::array<FarPointer, VectorCount> vectors{};
+    std::array<std::unique_ptr<SerialCard>, ComCount> cards;
+    bool interruptFlag = true;
+    bool inHandler = false;
+    std::vector<MachineEvent>* trace = nullptr;
+};
+
+void PowerOn(Machine& machine);
+
+Machine& TheMachine()
+{
+    static Machine machine;
+    static bool poweredOn = false;
+    if (!poweredOn) {
+        poweredOn = true;
+        PowerOn(machine);
+    }
+    return machine;
+}
+
+void Record(MachineEventKind kind, uint16_t port = 0, uint8_t value = 0)
+{
+    Machine& machine = TheMachine();
+    if (machine.trace != nullptr)
+        machine.trace->push_back(MachineEvent{kind, port, value});
+}
+
+void MapControllers(Machine& machine)
+{
+    auto reader = [&machine](uint16_t base) {
+        return [&machine, base](uint16_t offset) { return machine.controllers.Read(base + offset); };
+    };
+    auto writer = [&machine](uint16_t base) {
+        return [&machine, base](uint16_t offset, uint8_t value) { machine.controllers.Write(base + offset, value); };
+    };
+    const uint16_t ports = Pic::MaskOffset + 1;
+    machine.bus.Map(Pic::MasterCommand, ports, reader(Pic::MasterCommand), writer(Pic::MasterCommand));
+    machine.bus.Map(Pic::SlaveCommand, ports, reader(Pic::SlaveCommand), writer(Pic::SlaveCommand));
+}
+
+void ResetVectors(Machine& machine)
+{
+    for (int vector = 0; vector < VectorCount; ++vector)
+        machine.vectors[vector] = BiosSegment << 16 | (BiosHandlerOffsets + static_cast<FarPointer>(vector) * 4);
+}
+
+void ServiceCards(Machine& machine)
+{
+    const uint64_t now = HostMonotonicNanoseconds();
+    for (const std::unique_ptr<SerialCard>& card : machine.cards)
+        if (card)
+            card->Service(now);
+}
+
+// What the BIOS's handler of a hardware interrupt does for an IRQ it does
+// not serve: acknowledge it at the controllers.
+void DefaultEndOfInterrupt(Machine& machine, uint8_t irq)
+{
+    if (irq >= Pic::IrqsPerController)
+        machine.controllers.Write(Pic::SlaveCommand, Pic::NonSpecificEoi);
+    machine.controllers.Write(Pic::MasterCommand, Pic::NonSpecificEoi);
+}
+
+void RunHandler(Machine& machine, const InterruptControllers::Delivery& delivery)
+{
+    // The processor clears the interrupt flag on entry; the return from
+    // the interrupt sets it again.
+    machine.interruptFlag = false;
+    machine.inHandler = true;
+    if (machine.vectors[delivery.vector] == SerialEntryPointer) {
+        Record(MachineEventKind::SerialInterrupt, delivery.vector);
+        PortInterrupt();
+    } else {
+        DefaultEndOfInterrupt(machine, delivery.irq);
+    }
+    machine.inHandler = false;
+    machine.interruptFlag = true;
+}
+
+void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
+{
+    const int index = com - 1;
+    std::unique_ptr<SerialCard>& card = machine.cards[index];
+    if (card)
+        machine.controllers.SetIrqLine(card->Irq(), false);
+    const uint8_t line = static_cast<uint8_t>(irq == 0 ? ComStandardIrqs[index] : irq);
+    card = std::make_unique<SerialCard>(std::move(link), line);
+    card->Chip().SetInterruptListener([&machine, line](bool level) { machine.controllers.SetIrqLine(line, level); });
+    UartModel* uart = &card->Chip();
+    machine.bus.Map(
+        ComBases[index], Uart::RegisterCount, [uart](uint16_t offset) { return uart->Read(offset); },
+        [uart](uint16_t offset, uint8_t value) { uart->Write(offset, value); });
+}
+
+void PowerOn(Machine& machine)
+{
+    machine.bus.Clear();
+    for (std::unique_ptr<SerialCard>& card : machine.cards)
+        card.reset();
+    machine.controllers = InterruptControllers{};
+    MapControllers(machine);
+    ResetVectors(machine);
+    machine.interruptFlag = true;
+    machine.inHandler = false;
+}
+
+} // namespace
+
+void MachineReset() { PowerOn(TheMachine()); }
+
+void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq)
+{
+    if (com < 1 || com > ComCount || !link || irq < 0 || irq > Pic::LastIrq)
+        return;
+    Attach(TheMachine(), com, std::move(link), irq);
+}
+
+UartModel* MachineUart(int com)
+{
+    if (com < 1 || com > ComCount)
+        return nullptr;
+    const std::unique_ptr<SerialCard>& card = TheMachine().cards[com - 1];
+    return card ? &card->Chip() : nullptr;
+}
+
+void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
+
+void MachineStart()
+{
+    MachineReset();
+    const HostSettings& settings = Settings();
+    for (int com = 1; com <= ComCount; ++com) {
+        const std::string& setting = settings.comLinks[com - 1];
+        if (setting.empty() || setting == "none")
+            continue;
+        std::string error;
+        std::unique_ptr<Link> link = OpenLink(setting, error);
+        if (!link) {
+            std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+            ExitProcess(1);
+        }
+        MachineAttachLink(com, std::move(link));
+    }
+}
+
+void MachineStop()
+{
+    for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
+        if (card)
+            card->Line().Close();
+}
+
+void MachineDeliverInterrupts()
+{
+    Machine& machine = TheMachine();
+    ServiceCards(machine);
+    if (machine.inHandler)
+        return;
+    while (machine.interruptFlag) {
+        const std::optional<InterruptControllers::Delivery> delivery = machine.controllers.Acknowledge();
+        if (!delivery)
+            return;
+        RunHandler(machine, *delivery);
+    }
+}
+
+void MachineSleepUntil(uint64_t deadline)
+{
+    Machine& machine = TheMachine();
+    for (const std::unique_ptr<SerialCard>& card : machine.cards)
+        if (card)
+            deadline = std::min(deadline, card->Chip().NextEventTime());
+    const uint64_t now = HostMonotonicNanoseconds();
+    if (deadline <= now)
+        return;
+    if (HostFakeClockActive()) {
+        HostAdvanceFakeClock(deadline - now);
+        return;
+    }
+
+    std::array<pollfd, ComCount> descriptors{};
+    std::array<SerialCard*, ComCount> watched{};
+    nfds_t count = 0;
+    for (const std::unique_ptr<SerialCard>& card : machine.cards) {
+        const int fd = card ? card->WakeDescriptor() : -1;
+        if (fd < 0)
+            continue;
+        descriptors[count] = pollfd{fd, POLLIN, 0};
+        watched[count] = card.get();
+        ++count;
+    }
+    const uint64_t wait = deadline - now;
+    const timespec pause{static_cast<time_t>(wait / 1000000000u), static_cast<long>(wait % 1000000000u)};
+    if (count == 0) {
+        nanosleep(&pause, nullptr);
+        return;
+    }
+    if (ppoll(descriptors.data(), count, &pause, nullptr) <= 0)
+        return;
+    for (nfds_t i = 0; i < count; ++i)
+        if (descriptors[i].revents != 0)
+            watched[i]->LineHasNews();
+}
+
+uint8_t PortRead(uint16_t port)
+{
+    MachineDeliverInterrupts();
+    const uint8_t value = TheMachine().bus.Read(port);
+    Record(MachineEventKind::PortRead, port, value);
+    return value;
+}
+
+void PortWrite(uint16_t port, uint8_t value)
+{
+    MachineDeliverInterrupts();
+    Record(MachineEventKind::PortWrite, port, value);
+    TheMachine().bus.Write(port, value);
+}
+
+void DisableInterrupts()
+{
+    Record(MachineEventKind::DisableInterrupts);
+    TheMachine().interruptFlag = false;
+}
+
+void EnableInterrupts()
+{
+    Record(MachineEventKind::EnableInterrupts);
+    TheMachine().interruptFlag = true;
+    MachineDeliverInterrupts();
+}
+
+FarPointer GetInterruptVector(uint8_t vector)
+{
+    Record(MachineEventKind::GetVector, vector);
+    return TheMachine().vectors[vector];
+}
+
+void SetInterruptVector(uint8_t vector, FarPointer handler)
+{
+    Record(MachineEventKind::SetVector, vector);
+    TheMachine().vectors[vector] = handler;
+}
+
+FarPointer SerialInterruptEntry() { return SerialEntryPointer; }

@@ -1,0 +1,112 @@
+// The receiver of the 16550A model: FIFO or one-byte holding register,
+// trigger levels, overrun, and the character time-out.
+#include "platform/host/pc/uart_model.h"
+
+#include <limits>
+
+namespace {
+
+constexpr uint64_t NanosecondsPerSecond = 1000000000;
+// The receiver reports a time-out when no character came in or went out of
+// the FIFO for four character times.
+constexpr uint64_t TimeoutCharacters = 4;
+constexpr uint8_t StartBits = 1;
+
+} // namespace
+
+std::size_t UartModel::ReceiveCapacity() const { return FifoEnabled() ? Uart::FifoDepth : 1; }
+
+std::size_t UartModel::TriggerLevel() const
+{
+    if (!FifoEnabled())
+        return 1;
+    switch (fifoControl_ & Uart::FcrTriggerMask) {
+    case Uart::FcrTrigger4:
+        return 4;
+    case Uart::FcrTrigger8:
+        return 8;
+    case Uart::FcrTrigger14:
+        return 14;
+    default:
+        return 1;
+    }
+}
+
+uint64_t UartModel::CharacterNanoseconds() const
+{
+    const uint64_t dataBits = Uart::LcrShortestWord + (lineControl_ & Uart::LcrWordLengthMask);
+    const uint64_t parityBits = (lineControl_ & Uart::LcrParityEnable) != 0 ? 1 : 0;
+    const uint64_t stopBits = (lineControl_ & Uart::LcrTwoStopBits) != 0 ? 2 : 1;
+    const uint64_t bits = StartBits + dataBits + parityBits + stopBits;
+    // A divisor of 0 stops a real chip's rate generator; it is timed as 1 here.
+    const uint64_t divisor = Divisor() == 0 ? 1 : Divisor();
+    return bits * divisor * NanosecondsPerSecond / Uart::DivisorClockRate;
+}
+
+void UartModel::AdvanceTo(uint64_t now)
+{
+    if (now <= now_)
+        return;
+    now_ = now;
+    if (timeoutPending_ || !FifoEnabled() || receiveFifo_.Empty())
+        return;
+    if (now_ - lastReceiveActivity_ < TimeoutCharacters * CharacterNanoseconds())
+        return;
+    timeoutPending_ = true;
+    UpdateInterrupt();
+}
+
+uint64_t UartModel::NextEventTime() const
+{
+    if (timeoutPending_ || !FifoEnabled() || receiveFifo_.Empty())
+        return std::numeric_limits<uint64_t>::max();
+    return lastReceiveActivity_ + TimeoutCharacters * CharacterNanoseconds();
+}
+
+std::size_t UartModel::ReceiveRoom() const { return LoopBack() ? 0 : ReceiveCapacity() - receiveFifo_.Size(); }
+
+void UartModel::ReceiveByte(uint8_t byte)
+{
+    if (LoopBack())
+        return;
+    Receive(byte);
+}
+
+void UartModel::Receive(uint8_t byte)
+{
+    if (receiveFifo_.Size() == ReceiveCapacity()) {
+        lineErrors_ |= Uart::LsrOverrun;
+        UpdateInterrupt();
+        return;
+    }
+    receiveFifo_.Push(byte);
+    lastReceiveActivity_ = now_;
+    UpdateInterrupt();
+}
+
+void UartModel::ClearReceiveFifo()
+{
+    receiveFifo_.Clear();
+    timeoutPending_ = false;
+}
+
+uint8_t UartModel::ReadReceiveBuffer()
+{
+    if (const std::optional<uint8_t> byte = receiveFifo_.Pop())
+        lastReceived_ = *byte;
+    // Reading the buffer restarts the time-out and clears its indication.
+    lastReceiveActivity_ = now_;
+    timeoutPending_ = false;
+    UpdateInterrupt();
+    return lastReceived_;
+}
+
+void UartModel::WriteFifoControl(uint8_t value)
+{
+    const bool enable = (value & Uart::FcrEnable) != 0;
+    // Switching the FIFOs on or off empties them.
+    if (enable != FifoEnabled() || (value & Uart::FcrClearReceive) != 0)
+        ClearReceiveFifo();
+    fifoControl_ = enable ? static_cast<uint8_t>(value & (Uart::FcrEnable | Uart::FcrTriggerMask)) : 0;
+    UpdateInterrupt();
+}

@@ -1,3 +1,0 @@
-#include "setup/door_info.h"
-
-constinit DoorInfoRecord DoorInfo{};
