@@ -14,6 +14,8 @@
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/links/link.h"
 #include "platform/host/pc/machine.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/uart_registers.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 
@@ -57,6 +59,23 @@ private:
 struct Ended {};
 
 enum class Step : uint8_t { Bytes, Carrier, ClearToSend, Time, Read, Send, Wait, Fifo, Count };
+
+// Lets every byte still on its way reach the ring: the line's queue into
+// the UART, the UART's FIFO through the handler. A send tested against
+// XoffHeld before that would find an XOFF arriving during its wait, which
+// the driver rightly waits out without a limit. Bytes that cannot arrive
+// (the receiver in loop-back) cannot arrive during the send either.
+void DeliverQueuedBytes(const Line& line)
+{
+    const UartModel* uart = MachineUart(1);
+    constexpr int MaxSettleSteps = 256;
+    for (int step = 0; step < MaxSettleSteps; ++step) {
+        if (line.toDoor.empty() && uart->ReceiveLevel() == 0)
+            return;
+        HostAdvanceFakeClock(uart->CharacterNanoseconds() * Uart::FifoDepth);
+        MachineDeliverInterrupts();
+    }
+}
 
 void CheckRing()
 {
@@ -124,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             }
             case Step::Send:
                 // The XOFF wait has no limit while the carrier holds.
+                DeliverQueuedBytes(line);
                 if (!XoffHeld || !line.carrier)
                     SendChar(input.ConsumeIntegral<uint8_t>());
                 break;
