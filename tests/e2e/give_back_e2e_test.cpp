@@ -197,6 +197,37 @@ TEST(GiveBack, AFullDiskIsError101AndTheUserInfoFileStays)
     EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
 }
 
+// Two runs on one node at once (a misconfigured BBS) give back one after
+// the other: the node file is never lost, and each run gives its minutes.
+TEST(GiveBack, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
+{
+    constexpr int Pairs = 8;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> runs;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, UserInfo("10:15", "20"));
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        for (int run = 0; run < 2; ++run)
+            runs.push_back(std::async(std::launch::async, [&tree] { return RunLocal(tree, "10:47:00"); }));
+    }
+    for (int pair = 0; pair < Pairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        for (int run = 0; run < 2; ++run) {
+            const ProgramResult result = runs[2 * pair + run].get();
+            EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+        }
+        const BbsTree& tree = *trees[pair];
+        ASSERT_TRUE(FileExistsOnHost(tree.UserInfoPath(1)));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        // Given back twice, or once when both read the file before either
+        // replaced it.
+        const std::vector<std::string> lines = tree.UserInfoLines(1);
+        EXPECT_TRUE(lines == UserInfo("10:15", "84") || lines == UserInfo("10:15", "52")) << JoinCrLf(lines);
+    }
+}
+
 // A node file or temporary file that is a link or a FIFO is no DOS file:
 // the step that meets it fails with access denied, and nothing outside the
 // drive changes.

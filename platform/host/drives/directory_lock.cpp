@@ -32,31 +32,55 @@ bool HeldByUs(const std::string& directory)
 
 } // namespace
 
+// Takes the flock of `descriptor` in `operation` (LOCK_EX or LOCK_SH),
+// polling for at most the bound: 1 taken, 0 timed out, -1 no locks here.
+int TakeWithin(int descriptor, int operation)
+{
+    for (long waited = 0;; waited += PollNanoseconds) {
+        if (flock(descriptor, operation | LOCK_NB) == 0)
+            return 1;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return -1;
+        if (waited >= long{DirectoryLockWaitMilliseconds} * 1000 * 1000)
+            return 0;
+        const timespec pause{0, PollNanoseconds};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+int OpenDirectory(const std::string& directory)
+{
+    return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 uint16_t LockDirectoryFor(const std::string& directory, const std::string& path)
 {
     if (heldLocks.count(path) != 0 || HeldByUs(directory)) {
         heldLocks.emplace(path, HeldLock{directory, -1});
         return DosError::None;
     }
-    const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = OpenDirectory(directory);
     if (descriptor < 0)
         return DosError::None; // the create itself reports what is wrong
-    for (long waited = 0;; waited += PollNanoseconds) {
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-            break;
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            close(descriptor);
-            return DosError::None;
-        }
-        if (waited >= long{DirectoryLockWaitMilliseconds} * 1000 * 1000) {
-            close(descriptor);
-            return DosError::AccessDenied;
-        }
-        const timespec pause{0, PollNanoseconds};
-        nanosleep(&pause, nullptr);
+    const int taken = TakeWithin(descriptor, LOCK_EX);
+    if (taken <= 0) {
+        close(descriptor);
+        return taken == 0 ? DosError::AccessDenied : DosError::None;
     }
     heldLocks.emplace(path, HeldLock{directory, descriptor});
     return DosError::None;
+}
+
+uint16_t WaitForDirectory(const std::string& directory)
+{
+    if (HeldByUs(directory))
+        return DosError::None;
+    const int descriptor = OpenDirectory(directory);
+    if (descriptor < 0)
+        return DosError::None; // the open itself reports what is wrong
+    const int taken = TakeWithin(descriptor, LOCK_SH);
+    close(descriptor); // and with it the shared lock
+    return taken == 0 ? DosError::AccessDenied : DosError::None;
 }
 
 void ReleaseDirectoryOf(const std::string& path)

@@ -3,8 +3,9 @@
 // at the same time. Creating a file takes an advisory lock on its directory
 // (waiting a bounded time for another program to let go); the lock is let
 // go when that file is renamed or erased, and by the host when the program
-// ends, however it ends. Locks are whole-directory flock()s, so programs
-// that share a directory share the lock however they name it.
+// ends, however it ends. Opening a file waits while another program holds
+// its directory. Locks are whole-directory flock()s, so programs that share
+// a directory share the lock however they name it.
 #include <stdint.h>
 
 #include <string>
@@ -19,3 +20,8 @@ uint16_t LockDirectoryFor(const std::string& directory, const std::string& path)
 
 // Lets the directory go if the file at `path` is the one that took it.
 void ReleaseDirectoryOf(const std::string& path);
+
+// Waits, with the same bound, while another program holds the lock of
+// `directory`: a file opened there then is never one half replaced. 0, or
+// access denied (5) when the wait ran out.
+uint16_t WaitForDirectory(const std::string& directory);

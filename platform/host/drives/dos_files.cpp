@@ -121,7 +121,15 @@ bool DiskIsFull(int hostError) { return hostError == ENOSPC || hostError == EDQU
 
 uint16_t FileOpen(const String& name, FileAccess access, FileHandle& handle)
 {
-    const HostName host = ResolveDosName(name);
+    HostName host = ResolveDosName(name);
+    if (host.error != 0)
+        return host.error;
+    // The name is looked at again once no other program is replacing a
+    // file in its directory: it may be between the erase and the rename.
+    const uint16_t waited = WaitForDirectory(DirectoryOf(host.path));
+    if (waited != 0)
+        return waited;
+    host = ResolveDosName(name);
     if (host.error != 0)
         return host.error;
     if (!host.exists)
