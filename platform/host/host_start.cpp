@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/host/end_signals.h"
 #include "platform/host/host.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/machine.h"
@@ -87,6 +88,7 @@ void HostStart(const std::vector<std::string>& arguments)
     SetSettings(ReadSettingsFromEnvironment());
     HostRedirectStandardOutputToError(StdioLinkConfigured());
     KeyboardInstallBreakHandler();
+    InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
     MachineStart();
     HostAtExit(MachineStop);

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "platform/hardware.h"
+#include "platform/host/end_signals.h"
 #include "platform/host/pc/host_clock.h"
+#include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/io_bus.h"
 #include "platform/host/links/link.h"
 #include "platform/host/pc/pic_model.h"
@@ -179,6 +181,12 @@ void MachineStart()
             continue;
         std::string error;
         std::unique_ptr<Link> link = OpenLink(setting, error);
+        // A Ctrl-Break or an ending signal while a listening link waited
+        // for its caller ends the program as it would later.
+        if (!link && KeyboardBreakPending())
+            EndFor(EndRequest::CtrlBreak);
+        if (!link)
+            TakeEndRequest();
         if (!link) {
             std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
             ExitProcess(1);
@@ -192,6 +200,14 @@ void MachineStop()
     for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
         if (card)
             card->Line().Close();
+}
+
+bool MachineHasLinks()
+{
+    for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
+        if (card)
+            return true;
+    return false;
 }
 
 void MachineDeliverInterrupts()

@@ -15,6 +15,8 @@ class UartModel;
 void MachineStart();
 // Closes the links (at the end of the program).
 void MachineStop();
+// Whether any COM port has a line to a caller.
+bool MachineHasLinks();
 // Runs the serial handler if an interrupt is due; called at every platform
 // call of the core.
 void MachineDeliverInterrupts();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/host/end_signals.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/video_memory.h"
 
@@ -44,6 +45,8 @@ void KeyboardInstallBreakHandler()
 
 void KeyboardRaiseBreak() { breakPending.store(true); }
 
+bool KeyboardBreakPending() { return breakPending.load(); }
+
 int16_t KeyboardReadKey()
 {
     HostRefreshScreen();
@@ -52,6 +55,7 @@ int16_t KeyboardReadKey()
     for (;;) {
         if (breakPending.load())
             return CtrlC;
+        TakeEndRequest();
         uint8_t byte = 0;
         const ssize_t got = read(keyboardFd, &byte, 1);
         if (got == 1) {

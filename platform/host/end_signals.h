@@ -1,0 +1,43 @@
+#pragma once
+// Signals that end the program on the host, and the terminals given back
+// when one does.
+//
+// SIGTERM and SIGQUIT ask the program to end; so does SIGHUP when no line
+// to a caller is attached (with a line, SIGHUP is that line's carrier drop,
+// see links/line_signals.h). The handler only notes the request: the main
+// flow takes it at its next wait or key read, where the program ends
+// through the shut-down like every other end, so the caller gets the colour
+// reset, the port is closed and the terminal given back. A request that
+// comes while the shut-down runs is not taken (the end is under way), and
+// the give-back has no wait, so a request during it is taken after it.
+//
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT end the program at once: the
+// handler puts every terminal the program changed back and re-raises.
+#include <stdint.h>
+
+#include <termios.h>
+
+enum class EndRequest : uint8_t { None, CtrlBreak, HangUp, Terminate, Quit };
+
+// The exit codes of the ends by signal: the shell's 128 + signal number,
+// which a BBS or a service manager reads as "ended by that signal".
+constexpr uint8_t ExitTerminated = 128 + 15; // SIGTERM
+constexpr uint8_t ExitQuit = 128 + 3;        // SIGQUIT
+
+void InstallEndSignalHandlers();
+
+// What ends the program for a request; main sets it to the core's end.
+using EndRoutine = void (*)(EndRequest request);
+void SetEndRoutine(EndRoutine routine);
+
+// The request waiting to be taken (SIGHUP counts only without a caller's line).
+EndRequest PendingEndRequest();
+// At a safe point of the main flow: ends the program if a request waits.
+void TakeEndRequest();
+// Ends the program for `request` now (the host's own waits, before the core runs).
+void EndFor(EndRequest request);
+
+// A terminal whose mode the program changed, put back by the fatal-signal
+// handler; forgotten once given back in the normal way.
+void RememberTerminalMode(int fd, const termios& original);
+void ForgetTerminalMode(int fd);
