@@ -63,3 +63,22 @@ function(add_dos_program target name)
 endfunction()
 
 add_dos_program(vellamor_com VELLAMOR.COM)
+
+# The test helper that DOSBox runs around the door (tests/dos/vtest.S).
+set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)
+add_custom_command(OUTPUT ${DOS_HELPER}
+  COMMAND ${DOS_CXX} -m16 -c -x assembler-with-cpp ${CMAKE_SOURCE_DIR}/tests/dos/vtest.S -o ${DOS_OUTPUT_DIR}/vtest.o
+  COMMAND ${DOS_LD} -N -m elf_i386 -Ttext 0x100 -e _start --no-warn-rwx-segments -o ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_OUTPUT_DIR}/vtest.o
+  COMMAND ${DOS_OBJCOPY} -O binary ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_HELPER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/vtest.S
+  COMMENT "DOS: test helper VTEST.COM"
+  VERBATIM)
+add_custom_target(vtest_com ALL DEPENDS ${DOS_HELPER})
+
+if(TARGET test_support)
+  target_compile_definitions(test_support PUBLIC
+    VELLAMORE_DOS_PROGRAM="${DOS_OUTPUT_DIR}/VELLAMOR.COM" VELLAMORE_DOS_HELPER="${DOS_HELPER}")
+endif()
+if(TARGET dosbox_e2e_test)
+  add_dependencies(dosbox_e2e_test vellamor_com vtest_com)
+endif()

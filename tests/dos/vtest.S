@@ -4,6 +4,7 @@
 //   T hhhh llll  set the BIOS tick count (CX:DX), which DOS's time follows
 //   D            raise DTR and RTS on COM1 and wait for the carrier
 //   K hhhh       put a key (scan code, character) into the keyboard buffer
+//   W hhhh       wait this many timer ticks
 //   S name       write the 4000-byte text screen to a file
 //   V name       write the vector table and the two PIC masks to a file
 //   X name       write the exit code of the program run last to a file
@@ -61,6 +62,8 @@ next:
     je CommandDtr
     cmpb $'K', %al
     je CommandKey
+    cmpb $'W', %al
+    je CommandWait
     cmpb $'S', %al
     je CommandScreen
     cmpb $'V', %al
@@ -105,6 +108,19 @@ CommandDtr:
     cmpw $CarrierWaitTicks, %ax
     jb 1b
 2:  popw %es
+    jmp next
+
+CommandWait:
+    call ReadHex
+    pushw %es
+    movw $BiosDataSegment, %ax
+    movw %ax, %es
+    movw %es:BiosTickLow, %bx
+1:  movw %es:BiosTickLow, %ax
+    subw %bx, %ax
+    cmpw %dx, %ax
+    jb 1b
+    popw %es
     jmp next
 
 CommandKey:
@@ -284,3 +300,5 @@ oldTick: .long 0
     .bss
 titleScreen: .skip ScreenBytes
 work: .skip ScreenBytes
+
+    .section .note.GNU-stack, "", @progbits
