@@ -28,7 +28,7 @@ struct BbsType {
 constexpr BbsType BbsTypes[] = {
     {"GAP", ReadDoorSys},      {"PCB", ReadPcboardSys},  {"SF", ReadSfdoorsDat},
     {"RBBS", ReadDorinfo1Def}, {"WC", ReadCallinfoBbs},  {"TRIBBS", ReadTribbsSys},
-    {"WWIV", ReadChainTxt},
+    {"WWIV", ReadChainTxt},    {"DOOR32", ReadDoor32Sys},
 };
 
 [[noreturn]] void ConfigError(const char* text, const String& detail, const char* tail)

@@ -25,8 +25,21 @@ foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
   endif()
 endforeach()
 
-# The core must compile as 16-bit real-mode code for the DOS build.
+# The core must compile as 16-bit real-mode code for the DOS build; the check
+# must also refuse what the DOS build cannot link or run.
+set(CORE16_CHECK ${CMAKE_SOURCE_DIR}/tools/check-core-16bit.sh)
 add_test(NAME core_compiles_16bit
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-core-16bit.sh ${CMAKE_CXX_COMPILER} ${CMAKE_BINARY_DIR}/core16)
+  COMMAND ${CORE16_CHECK} ${CMAKE_CXX_COMPILER} ${CMAKE_BINARY_DIR}/core16 ${VELLAMORE_CORE_SOURCES})
+foreach(refused IN ITEMS
+    "static_constructor|static constructor"
+    "wide_division|runtime helpers"
+    "memory_copy|memory helpers")
+  string(REPLACE "|" ";" refused "${refused}")
+  list(GET refused 0 refused_source)
+  list(GET refused 1 refused_reason)
+  add_test(NAME core_16bit_check_refuses_${refused_source}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/core16/expect_refused.sh ${CORE16_CHECK} ${CMAKE_CXX_COMPILER}
+      ${CMAKE_BINARY_DIR}/core16_refused ${CMAKE_SOURCE_DIR}/tests/core16/${refused_source}.cpp "${refused_reason}")
+endforeach()
 
-include(tests/fuzz/fuzz.cmake OPTIONAL)
+include(tests/fuzz/fuzz.cmake)
