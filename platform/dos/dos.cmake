@@ -15,13 +15,7 @@ set(DOS_CXX_FLAGS
   -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 -ffunction-sections -fdata-sections
   -Wall -Wextra -I${CMAKE_SOURCE_DIR})
 
-if(DEFINED VELLAMORE_CORE_SOURCES)
-  set(DOS_CORE_SOURCES ${VELLAMORE_CORE_SOURCES})
-else()
-  file(GLOB DOS_CORE_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/base/*.cpp ${CMAKE_SOURCE_DIR}/runtime/*.cpp ${CMAKE_SOURCE_DIR}/door/*.cpp
-    ${CMAKE_SOURCE_DIR}/setup/*.cpp ${CMAKE_SOURCE_DIR}/serial/*.cpp ${CMAKE_SOURCE_DIR}/screen/*.cpp)
-endif()
+set(DOS_CORE_SOURCES ${VELLAMORE_CORE_SOURCES})
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${DOS_DIR}/*.cpp)
 
 set(DOS_OBJECTS)

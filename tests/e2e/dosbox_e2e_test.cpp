@@ -44,8 +44,7 @@ BuildRun RunOnLinux(const DoorCase& c)
     run.fakeTime = "@2026-12-22 10:47:00";
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
-        run.environment["VELLAMORE_COM1"] =
-            caller->Setting() + (c.irq != 0 ? ",irq=" + std::to_string(c.irq) : std::string());
+        run.environment["VELLAMORE_COM1"] = caller->Setting();
     }
     for (char ch : c.keys)
         run.standardInput.push_back(ch == '\r' ? '\n' : ch);
@@ -78,7 +77,6 @@ BuildRun RunOnDos(const DoorCase& c)
     run.arguments = c.arguments;
     run.keys = c.keys;
     run.ctrlC = c.ctrlC;
-    run.irq = c.irq;
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
         run.callerPort = CallerPort(caller->Setting());

@@ -108,7 +108,7 @@ std::vector<DoorCase> SharedDoorCases()
     cases.push_back(GapCall("NoAnsiNoAnswer", {}, false));
     cases.push_back(GapCall("XoffThenXon", {Answer(Xoff), Later(2.0, Xon)}));
 
-    DoorCase irq = GapCall("IrqOverride", {Answer("RIPSCRIP015410")});
+    DoorCase irq = GapCall("IrqOverrideHearsNothingOnIrq5", {Answer("RIPSCRIP015410")});
     irq.arguments = {"R:\\DOOR.CFG", "5"};
     irq.irq = 5;
     cases.push_back(irq);

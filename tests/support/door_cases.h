@@ -21,7 +21,9 @@ struct DoorCase {
     std::vector<CallerStep> script;
     std::string keys;                // typed at the local keyboard; CR is Enter
     bool ctrlC = false;              // Ctrl-C typed after the keys
-    int irq = 0;                     // the UART's IRQ on the command line and on the card
+    // The IRQ argument; the card stays on COM1's IRQ 4, so with another IRQ
+    // nothing is received, and the override's vector is the one given back.
+    int irq = 0;
     int exitCode = 0;
     bool title = false;              // the title shows
     std::string statusName;          // row 24 of the status line begins with it

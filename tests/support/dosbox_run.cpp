@@ -64,8 +64,6 @@ std::string Config(const DosboxRun& run, const std::string& driveC)
     if (run.callerPort != 0) {
         serial = "serial1=nullmodem server:127.0.0.1 port:" + std::to_string(run.callerPort) +
                  " transparent:1 usedtr:1";
-        if (run.irq != 0)
-            serial += " irq:" + std::to_string(run.irq);
         serial += "\n";
     }
     return "[sdl]\nfullscreen=false\noutput=surface\n"

@@ -16,8 +16,6 @@ struct DosboxRun {
     // The loopback port of a caller that waits for DOSBox to dial (0: no
     // serial port at all).
     int callerPort = 0;
-    // The UART's IRQ in DOSBox (0: the port's standard one).
-    int irq = 0;
     // Typed at the keyboard before the door starts (at most 15 keys); CR is Enter.
     std::string keys;
     // Ctrl-C typed after the keys.
