@@ -29,11 +29,6 @@ void SetBaud(int32_t rate);
 void SetLineFormat(int16_t dataBits, int16_t parity, int16_t stopBits);
 void SetLineParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBits);
 
-// The interrupt handler, entered through the platform's serial interrupt
-// entry. With 1023 bytes waiting it drops a new byte rather than let the
-// ring read as empty.
-void PortInterrupt();
-
 // With no port open these touch no I/O port: CharReady is false, ReadChar
 // gives 255, CarrierDetect is true (so a door with a caller's rate but no
 // port ends normally), SendChar drops the byte and WaitChar gives -1 at once.

@@ -12,7 +12,7 @@
 
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "base/door_info.h"
@@ -41,9 +41,7 @@ const std::string& DropDirectory()
         std::string pattern = (std::filesystem::temp_directory_path() / "vellamore-drop-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        HostSettings settings;
-        settings.drives['R'] = pattern;
-        SetSettings(settings);
+        MountDrives({{'R', pattern}});
         TrapProgramEnds();
         return pattern;
     }();

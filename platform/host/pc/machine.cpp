@@ -17,11 +17,9 @@
 #include "platform/host/links/link.h"
 #include "platform/host/pc/pic_model.h"
 #include "platform/host/pc/serial_card.h"
-#include "platform/host/settings.h"
 #include "platform/host/pc/uart_model.h"
 #include "platform/process.h"
 #include "platform/pic_registers.h"
-#include "serial/serial_port.h"
 #include "platform/uart_registers.h"
 
 namespace {
@@ -169,12 +167,11 @@ UartModel* MachineUart(int com)
 
 void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
 
-void MachineStart()
+void MachineStart(const std::array<std::string, ComCount>& comLinks)
 {
     MachineReset();
-    const HostSettings& settings = Settings();
     for (int com = 1; com <= ComCount; ++com) {
-        const std::string& setting = settings.comLinks[com - 1];
+        const std::string& setting = comLinks[com - 1];
         if (setting.empty() || setting == "none")
             continue;
         std::string error;
