@@ -39,6 +39,8 @@ bool CarrierDetect();
 // Sends one byte with CTS and XON/XOFF flow control; drops it after 2160
 // tick changes without CTS or an empty transmitter.
 void SendChar(uint8_t ch);
-// The byte received (0..255), or -1 after 18 x seconds tick changes. A lost
-// carrier ends the program instead of returning.
+// What WaitChar gives when no byte came in time.
+constexpr int16_t NoCharacter = -1;
+// The byte received (0..255), or NoCharacter after 18 x seconds tick
+// changes. A lost carrier ends the program instead of returning.
 int16_t WaitChar(int16_t seconds);

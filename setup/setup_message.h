@@ -10,3 +10,8 @@ void WriteErrorStart();
 // The character 254; the rest follows as for an error.
 void WriteInfoStart();
 void WriteMessageEnd();
+
+// Every set-up error ends this way: the error message made of its parts (the
+// empty ones add nothing), then the end of the program with exit code 0.
+[[noreturn]] void ReportSetupError(const char* text, const String& detail = String{}, const char* tail = "",
+                                   const char* tailEnd = "");

@@ -15,6 +15,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "platform/host/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 
