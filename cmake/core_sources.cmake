@@ -16,6 +16,7 @@ set(VELLAMORE_CORE_SOURCES
   screen/rip_probe.cpp
   screen/status_line.cpp
   setup/config.cpp
+  setup/door32_line.cpp
   setup/drop_file_report.cpp
   setup/file_exists.cpp
   setup/line_drop_files.cpp

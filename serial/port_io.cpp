@@ -95,6 +95,8 @@ bool ClearToSend() { return (PortRead(Register(Uart::ModemStatus)) & Uart::MsrCt
 
 bool TransmitterEmpty() { return (PortRead(Register(Uart::LineStatus)) & Uart::LsrTransmitEmpty) != 0; }
 
+bool TransmitterIdle() { return (PortRead(Register(Uart::LineStatus)) & Uart::LsrTransmitterIdle) != 0; }
+
 bool CarrierOnLine() { return (PortRead(Register(Uart::ModemStatus)) & Uart::MsrDcd) != 0; }
 
 } // namespace
@@ -168,6 +170,19 @@ void SendChar(uint8_t ch)
     DisableInterrupts();
     PortWrite(Register(Uart::TransmitHolding), ch);
     EnableInterrupts();
+}
+
+void WaitTransmitterEmpty()
+{
+    TickChanges ticks;
+    uint16_t budget = CloseDrainTicks;
+    while (!TransmitterIdle()) {
+        if (!CarrierOnLine())
+            return;
+        if (ticks.Changed() && --budget == 0)
+            return;
+        IdleHint();
+    }
 }
 
 int16_t WaitChar(int16_t seconds)

@@ -124,6 +124,9 @@ void ClosePort()
     if (!PortOpen)
         return;
     PortOpen = false;
+    // The last bytes written are still in the FIFO and the shift register;
+    // turning the FIFO off would drop them.
+    WaitTransmitterEmpty();
     SetFifo(FifoOff);
 
     DisableInterrupts();

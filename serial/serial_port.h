@@ -7,6 +7,9 @@
 
 constexpr uint16_t RxRingSize = 1024;
 constexpr uint16_t SendTimeoutTicks = 2160;
+// ClosePort waits at most this many tick changes (about two seconds, a
+// full FIFO at 110 bps) for the transmitter to send its last bytes.
+constexpr uint16_t CloseDrainTicks = 36;
 
 extern constinit bool PortOpen;
 extern constinit uint16_t PortBase;
@@ -28,6 +31,11 @@ void SetFifo(int16_t triggerLevel);
 void SetBaud(int32_t rate);
 void SetLineFormat(int16_t dataBits, int16_t parity, int16_t stopBits);
 void SetLineParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBits);
+
+// Waits until the transmitter has sent every byte written to it (LSR
+// TEMT), at most CloseDrainTicks tick changes, and no longer once the
+// carrier is gone. Turning the FIFO off would drop those bytes.
+void WaitTransmitterEmpty();
 
 // With no port open these touch no I/O port: CharReady is false, ReadChar
 // gives 255, CarrierDetect is true (so a door with a caller's rate but no

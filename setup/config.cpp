@@ -29,7 +29,7 @@ struct BbsType {
 constexpr BbsType BbsTypes[] = {
     {"GAP", ReadDoorSys},      {"PCB", ReadPcboardSys},  {"SF", ReadSfdoorsDat},
     {"RBBS", ReadDorinfo1Def}, {"WC", ReadCallinfoBbs},  {"TRIBBS", ReadTribbsSys},
-    {"WWIV", ReadChainTxt},
+    {"WWIV", ReadChainTxt},    {"DOOR32", ReadDoor32Sys},
 };
 
 void LocalLogon()

@@ -12,3 +12,4 @@ void ReadSfdoorsDat();
 void ReadChainTxt();
 void ReadTribbsSys();
 void ReadPcboardSys();
+void ReadDoor32Sys();

@@ -30,6 +30,11 @@ void ReportSetupError(const char* text, const String& detail, const char* tail, 
     ConsoleWrite(detail);
     ConsoleWrite(tail);
     ConsoleWrite(tailEnd);
+    EndSetupError();
+}
+
+void EndSetupError()
+{
     WriteMessageEnd();
     EndProgram(ExitNormal);
 }

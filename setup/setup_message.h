@@ -11,7 +11,10 @@ void WriteErrorStart();
 void WriteInfoStart();
 void WriteMessageEnd();
 
-// Every set-up error ends this way: the error message made of its parts (the
-// empty ones add nothing), then the end of the program with exit code 0.
+// Ends the message that WriteErrorStart began, and the program with exit
+// code 0: every set-up error ends this way.
+[[noreturn]] void EndSetupError();
+// A whole set-up error: the error message made of its parts (the empty ones
+// add nothing), then EndSetupError.
 [[noreturn]] void ReportSetupError(const char* text, const String& detail = String{}, const char* tail = "",
                                    const char* tailEnd = "");
