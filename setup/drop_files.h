@@ -4,7 +4,6 @@
 #include "base/short_string.h"
 
 bool FileExists(const String& name);
-void TrimSpaces(String& text);
 
 void ReadDoorSys();
 void ReadDorinfo1Def();
@@ -13,3 +12,4 @@ void ReadSfdoorsDat();
 void ReadChainTxt();
 void ReadTribbsSys();
 void ReadPcboardSys();
+void ReadDoor32Sys();

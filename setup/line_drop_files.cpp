@@ -1,4 +1,4 @@
-// The six line-oriented drop files. Each format is a table of rows, one row
+// The seven line-oriented drop files. Each format is a table of rows, one row
 // per line or run of skipped lines, in the order of the file; one small
 // interpreter runs a table against the file.
 #include <stddef.h>
@@ -6,6 +6,7 @@
 
 #include "base/door_info.h"
 #include "setup/drop_file_report.h"
+#include "setup/door32_line.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
 #include "setup/text_file.h"
@@ -41,6 +42,9 @@ enum class Rule : uint8_t {
     TrueWhen,          // the flag is whether the text equals the keyword
     SetWhen,           // the flag becomes true when the text equals the keyword
     SetUnless,         // the flag becomes true unless the text equals the keyword
+    TrueFromOne,       // the flag is whether the number is 1 or more
+    HoldCommType,      // DOOR32.SYS comm type, kept for the line's hand-over
+    HoldHandle,        // DOOR32.SYS handle, kept likewise; a local call passes the line over
 };
 
 struct Row {
@@ -67,6 +71,13 @@ constexpr Row Skip(uint8_t firstLine, uint8_t lastLine)
     return Row{firstLine, lastLine, Step::Skip, Field::None, Rule::AsRead, nullptr};
 }
 
+// What a row keeps for a later row or for the end of the reading.
+struct HeldValues {
+    String firstName;
+    int32_t commType = 0;
+    int32_t handle = 0;
+};
+
 struct LineDropFile {
     const char* testedName;
     const char* openedName;
@@ -75,6 +86,8 @@ struct LineDropFile {
     const char* readFailedTail;
     const Row* rows;
     uint8_t rowCount;
+    // Runs after a reading without failure; false makes it a read failure.
+    bool (*takeLine)(int32_t commType, int32_t handle) = nullptr;
 };
 
 // DOOR.SYS; lines from 39 on are not read.
@@ -182,6 +195,21 @@ constexpr Row TribbsSysRows[] = {
     Text(19, Field::Alias),
 };
 
+// DOOR32.SYS; lines from 12 on are not read. Line 4 is the BBS's name and
+// line 5 the caller's record number, neither of which the door uses.
+constexpr Row Door32SysRows[] = {
+    Number(1, Field::None, Rule::HoldCommType),
+    Number(2, Field::None, Rule::HoldHandle),
+    Number(3, Field::BaudRate),
+    Skip(4, 5),
+    Text(6, Field::FullName),
+    Text(7, Field::Alias),
+    Number(8, Field::SecurityLevel),
+    Number(9, Field::MinutesLeft),
+    Number(10, Field::AnsiEnabled, Rule::TrueFromOne),
+    Number(11, Field::NodeNumber),
+};
+
 constexpr bool IsTextField(Field field)
 {
     return field == Field::FullName || field == Field::Alias || field == Field::Location || field == Field::Phone;
@@ -211,6 +239,11 @@ constexpr bool RowIsSound(const Row& row)
             return row.field == Field::MinutesLeft;
         case Rule::NumberWhenPort:
             return row.field == Field::BaudRate;
+        case Rule::TrueFromOne:
+            return row.field == Field::AnsiEnabled;
+        case Rule::HoldCommType:
+        case Rule::HoldHandle:
+            return row.field == Field::None;
         default:
             return false;
         }
@@ -260,6 +293,7 @@ static_assert(TableIsSound(CallinfoBbsRows));
 static_assert(TableIsSound(SfdoorsDatRows));
 static_assert(TableIsSound(ChainTxtRows));
 static_assert(TableIsSound(TribbsSysRows));
+static_assert(TableIsSound(Door32SysRows));
 
 template <size_t Count>
 constexpr uint8_t RowCount(const Row (&)[Count])
@@ -354,7 +388,7 @@ void ApplyRateCode(const String& line)
     }
 }
 
-void ApplyText(const Row& row, const String& line, String& heldFirstName)
+void ApplyText(const Row& row, const String& line, HeldValues& held)
 {
     switch (row.rule) {
     case Rule::AsRead:
@@ -365,10 +399,10 @@ void ApplyText(const Row& row, const String& line, String& heldFirstName)
         DoorInfo.Alias = DoorInfo.FullName;
         return;
     case Rule::HoldFirstName:
-        heldFirstName = line;
+        held.firstName = line;
         return;
     case Rule::FirstBlankLast:
-        DoorInfo.FullName = heldFirstName;
+        DoorInfo.FullName = held.firstName;
         DoorInfo.FullName.Append(' ');
         DoorInfo.FullName.Append(line);
         DoorInfo.Alias = DoorInfo.FullName;
@@ -395,9 +429,22 @@ void ApplyText(const Row& row, const String& line, String& heldFirstName)
     }
 }
 
-void ApplyNumber(const Row& row, TextReader& reader)
+void ApplyNumber(const Row& row, TextReader& reader, HeldValues& held)
 {
     switch (row.rule) {
+    case Rule::HoldCommType:
+        held.commType = TextReadNumber(reader);
+        return;
+    case Rule::HoldHandle:
+        if (held.commType == Door32CommType::Local) {
+            TextSkipLine(reader);
+            return;
+        }
+        held.handle = TextReadNumber(reader);
+        return;
+    case Rule::TrueFromOne:
+        FlagField(row.field) = TextReadNumber(reader) >= 1;
+        return;
     case Rule::NumberWhenPort:
         if (DoorInfo.ComPort == 0) {
             StoreNumber(row.field, 0);
@@ -418,7 +465,7 @@ void ApplyNumber(const Row& row, TextReader& reader)
     }
 }
 
-void RunRow(const Row& row, TextReader& reader, String& heldFirstName)
+void RunRow(const Row& row, TextReader& reader, HeldValues& held)
 {
     switch (row.step) {
     case Step::Skip:
@@ -426,12 +473,12 @@ void RunRow(const Row& row, TextReader& reader, String& heldFirstName)
             TextSkipLine(reader);
         return;
     case Step::Number:
-        ApplyNumber(row, reader);
+        ApplyNumber(row, reader, held);
         return;
     case Step::Text: {
         String line;
         TextReadString(reader, line);
-        ApplyText(row, line, heldFirstName);
+        ApplyText(row, line, held);
         return;
     }
     }
@@ -450,13 +497,15 @@ void ReadLineDropFile(const LineDropFile& format)
     if (TextOpen(reader, name) != DosError::None)
         ReportDropFileOpenFailed(format.reportName);
 
-    String heldFirstName;
+    HeldValues held;
     for (uint8_t i = 0; i < format.rowCount; ++i)
-        RunRow(format.rows[i], reader, heldFirstName);
+        RunRow(format.rows[i], reader, held);
 
     const bool stepFailed = TextTakeError(reader) != 0;
     const bool closeFailed = TextClose(reader) != DosError::None;
     if (stepFailed || closeFailed)
+        ReportDropFileReadFailed(format.readFailedText, format.readFailedTail);
+    if (format.takeLine != nullptr && !format.takeLine(held.commType, held.handle))
         ReportDropFileReadFailed(format.readFailedText, format.readFailedTail);
 }
 
@@ -490,6 +539,11 @@ constexpr LineDropFile TribbsSys{
     " ERROR reading from file: ", "TRIBBS.SYS!",
     TribbsSysRows, RowCount(TribbsSysRows)};
 
+constexpr LineDropFile Door32Sys{
+    "door32.sys", "door32.sys", "DOOR32.SYS",
+    " ERROR reading from file: ", "DOOR32.SYS!",
+    Door32SysRows, RowCount(Door32SysRows), TakeDoor32Line};
+
 } // namespace
 
 void ReadDoorSys() { ReadLineDropFile(DoorSys); }
@@ -503,3 +557,5 @@ void ReadSfdoorsDat() { ReadLineDropFile(SfdoorsDat); }
 void ReadChainTxt() { ReadLineDropFile(ChainTxt); }
 
 void ReadTribbsSys() { ReadLineDropFile(TribbsSys); }
+
+void ReadDoor32Sys() { ReadLineDropFile(Door32Sys); }

@@ -6,11 +6,11 @@
 #include "platform/host/links/line_signals.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/terminal/terminal.h"
+#include "platform/process.h"
 
 namespace {
 
 volatile sig_atomic_t requestedSignal = 0;
-EndRoutine endRoutine = nullptr;
 
 constexpr int RequestSignals[] = {SIGTERM, SIGQUIT};
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -58,8 +58,6 @@ void InstallEndSignalHandlers()
     InstallLineSignalHandlers();
 }
 
-void SetEndRoutine(EndRoutine routine) { endRoutine = routine; }
-
 EndRequest PendingEndRequest()
 {
     switch (requestedSignal) {
@@ -82,8 +80,22 @@ void TakeEndRequest()
 
 void EndFor(EndRequest request)
 {
-    if (endRoutine != nullptr)
-        endRoutine(request);
+    switch (request) {
+    case EndRequest::None:
+        return;
+    case EndRequest::CtrlBreak:
+        EndOnCtrlBreak();
+        return;
+    case EndRequest::HangUp:
+        EndOnHangUp();
+        return;
+    case EndRequest::Terminate:
+        EndOnRequest(ExitTerminated);
+        return;
+    case EndRequest::Quit:
+        EndOnRequest(ExitQuit);
+        return;
+    }
 }
 
 void RememberTerminalMode(int fd, const termios& original)

@@ -26,15 +26,11 @@ constexpr uint8_t ExitQuit = 128 + 3;        // SIGQUIT
 
 void InstallEndSignalHandlers();
 
-// What ends the program for a request; main sets it to the core's end.
-using EndRoutine = void (*)(EndRequest request);
-void SetEndRoutine(EndRoutine routine);
-
 // The request waiting to be taken (SIGHUP counts only without a caller's line).
 EndRequest PendingEndRequest();
 // At a safe point of the main flow: ends the program if a request waits.
 void TakeEndRequest();
-// Ends the program for `request` now (the host's own waits, before the core runs).
+// Ends the program for `request` through the core's end (platform/process.h).
 void EndFor(EndRequest request);
 
 // A terminal whose mode the program changed, put back by the fatal-signal

@@ -4,6 +4,7 @@
 
 #include "platform/host/end_signals.h"
 #include "platform/host/host.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/settings.h"
@@ -86,11 +87,12 @@ void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     SetSettings(ReadSettingsFromEnvironment());
+    MountDrives(Settings().drives);
     HostRedirectStandardOutputToError(StdioLinkConfigured());
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
-    MachineStart();
+    MachineStart(Settings().comLinks);
     HostAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())

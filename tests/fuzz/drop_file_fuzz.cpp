@@ -12,7 +12,8 @@
 
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "base/door_info.h"
@@ -30,10 +31,12 @@ struct Reader {
 constexpr Reader Readers[] = {
     {"DOOR.SYS", ReadDoorSys},       {"DORINFO1.DEF", ReadDorinfo1Def}, {"CALLINFO.BBS", ReadCallinfoBbs},
     {"SFDOORS.DAT", ReadSfdoorsDat}, {"CHAIN.TXT", ReadChainTxt},       {"TRIBBS.SYS", ReadTribbsSys},
-    {"PCBOARD.SYS", ReadPcboardSys},
+    {"PCBOARD.SYS", ReadPcboardSys}, {"door32.sys", ReadDoor32Sys},
 };
 constexpr std::size_t ReaderCount = sizeof Readers / sizeof Readers[0];
-constexpr std::size_t PcboardReader = ReaderCount - 1;
+constexpr std::size_t PcboardReader = 6;
+constexpr std::size_t Door32Reader = 7;
+static_assert(Readers[PcboardReader].read == ReadPcboardSys && Readers[Door32Reader].read == ReadDoor32Sys);
 
 const std::string& DropDirectory()
 {
@@ -41,9 +44,7 @@ const std::string& DropDirectory()
         std::string pattern = (std::filesystem::temp_directory_path() / "vellamore-drop-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        HostSettings settings;
-        settings.drives['R'] = pattern;
-        SetSettings(settings);
+        MountDrives({{'R', pattern}});
         TrapProgramEnds();
         return pattern;
     }();
@@ -88,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     DoorInfo.DropPath = String::From("R:\\");
     HostVideoReset();
     ConsoleInit();
+    // A DOOR32.SYS telnet handle may name a socket of this process.
+    MachineReset();
     try {
         reader.read();
     } catch (const ProgramEnded& end) {
@@ -100,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         Check(DoorInfo.Location.length <= 24 && DoorInfo.Phone.length <= 13);
         Check(DoorInfo.NodeNumber >= 0 && DoorInfo.NodeNumber <= 255);
         Check(DoorInfo.SecurityLevel >= 0 && DoorInfo.SecurityLevel <= 255);
+    }
+    if (choice == Door32Reader) {
+        // The format names no location, phone or error correction.
+        Check(DoorInfo.Location.Empty() && DoorInfo.Phone.Empty() && !DoorInfo.ErrorCorrected);
     }
     return 0;
 }

@@ -142,6 +142,8 @@ TEST_F(DoorOutput, SendsTheCallerWhatTheTablesSay)
         LocalAttr = c.startAttr;
         caller.clear();
         c.action();
+        // The last byte handed over is still on its way through the UART.
+        WaitTransmitterEmpty();
         EXPECT_EQ(caller, c.callerGets);
         EXPECT_EQ(LocalAttr, c.endAttr);
     }

@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/host/drives/dos_errors.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -48,10 +48,7 @@ protected:
     {
         MakeDirectories(other);
         WriteFile(temp / "outside.txt", "outside");
-        HostSettings settings;
-        settings.drives['R'] = drive;
-        settings.drives['S'] = other;
-        SetSettings(settings);
+        MountDrives({{'R', drive}, {'S', other}});
         char* current = get_current_dir_name();
         savedDirectory = current;
         free(current);
@@ -71,7 +68,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(chdir(savedDirectory.c_str()), 0);
-        SetSettings(HostSettings{});
+        MountDrives({});
     }
 
     TempDir temp;

@@ -2,11 +2,16 @@
 
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
+#include "platform/host/drives/dos_names.h"
+#include "platform/host/pc/machine.h"
 #include "platform/host/settings.h"
 #include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
@@ -15,6 +20,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -185,16 +191,25 @@ const LineFormat TribbsSys{"tribbs_sys/TRIBBS.SYS", "TRIBBS.SYS", ReadTribbsSys,
                             {"ErrorCorrected", "1"},
                             {"Alias", "Johnny"}}};
 
-const std::vector<const LineFormat*> LineFormats = {&DoorSys,    &Dorinfo1Def, &CallinfoBbs,
-                                                    &SfdoorsDat, &ChainTxt,    &TribbsSys};
+// A serial caller: the handle on line 2 is the COM port.
+const LineFormat Door32Sys{"door32_sys/serial/DOOR32.SYS", "DOOR32.SYS", ReadDoor32Sys,
+                           {{"ComPort", "2"},
+                            {"BaudRate", "19200"},
+                            {"FullName", "JOHN SMITH"},
+                            {"Alias", "Johnny"},
+                            {"SecurityLevel", "100"},
+                            {"MinutesLeft", "59"},
+                            {"AnsiEnabled", "1"},
+                            {"NodeNumber", "2"}}};
+
+const std::vector<const LineFormat*> LineFormats = {&DoorSys,  &Dorinfo1Def, &CallinfoBbs, &SfdoorsDat,
+                                                    &ChainTxt, &TribbsSys,   &Door32Sys};
 
 class DropFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostSettings settings;
-        settings.drives['R'] = drive.path();
-        SetSettings(settings);
+        MountDrives({{'R', drive.path()}});
         MakeDirectories(drive / "drop");
         DoorInfo = StartRecord();
         HostVideoReset();
@@ -204,7 +219,7 @@ protected:
     void TearDown() override
     {
         ReleaseProgramEnds();
-        SetSettings(HostSettings{});
+        MountDrives({});
     }
 
     std::string DropFile(const std::string& name) const { return drive / ("drop/" + name); }
@@ -371,6 +386,36 @@ const std::vector<LineCase> LineCases = {
      nullptr},
     {"a node of 300 characters is no number", &TribbsSys, {{11, std::string(300, '9')}}, nullptr, {},
      " ERROR reading from file: R:\\DROP\\TRIBBS.SYS!"},
+
+    // DOOR32.SYS
+    {"comm type 0 is a local call; the handle line is not looked at", &Door32Sys, {{1, "0"}, {2, "FAST"}}, nullptr,
+     {{"ComPort", "0"}, {"BaudRate", "0"}}, nullptr},
+    {"the serial handle is the port, by its low 16 bits", &Door32Sys, {{2, "65537"}}, nullptr, {{"ComPort", "1"}},
+     nullptr},
+    {"a serial call at rate 0 is a local caller on the port", &Door32Sys, {{3, "0"}}, nullptr, {{"BaudRate", "0"}},
+     nullptr},
+    {"emulation 0 is ASCII", &Door32Sys, {{10, "0"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
+    {"emulation 1 is ANSI", &Door32Sys, {{10, "1"}}, nullptr, {{"AnsiEnabled", "1"}}, nullptr},
+    {"emulation 2, Avatar, also speaks ANSI", &Door32Sys, {{10, "2"}}, nullptr, {{"AnsiEnabled", "1"}}, nullptr},
+    {"emulation 4 also speaks ANSI", &Door32Sys, {{10, "4"}}, nullptr, {{"AnsiEnabled", "1"}}, nullptr},
+    {"a negative emulation is ASCII", &Door32Sys, {{10, "-1"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
+    {"comm type 3 is a bad file", &Door32Sys, {{1, "3"}}, nullptr, {}, " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+    {"comm type -1 is a bad file", &Door32Sys, {{1, "-1"}}, nullptr, {}, " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+    {"a word as comm type is a bad file", &Door32Sys, {{1, "TELNET"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+    {"a word as security level is a bad file", &Door32Sys, {{8, "HIGH"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+    {"a rate with decimals is a bad file", &Door32Sys, {{3, "19200.0"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+    {"a file that stops after the alias reads the rest as 0", &Door32Sys, {},
+     "1\r\n1\r\n2400\r\nBBS\r\n1\r\nJANE DOE\r\nJane\r\n",
+     {{"ComPort", "1"}, {"BaudRate", "2400"}, {"FullName", "JANE DOE"}, {"Alias", "Jane"}, {"SecurityLevel", "0"},
+      {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"NodeNumber", "0"}},
+     nullptr},
+    {"an empty DOOR32.SYS is a local call with nothing known", &Door32Sys, {}, "",
+     {{"ComPort", "0"}, {"BaudRate", "0"}, {"FullName", ""}, {"Alias", ""}, {"SecurityLevel", "0"},
+      {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"NodeNumber", "0"}},
+     nullptr},
 };
 
 TEST_F(DropFiles, LineFormatsFollowTheirRules)
@@ -414,6 +459,7 @@ TEST_F(DropFiles, AMissingFileIsReportedWithTheUpperCasedDropPath)
         {ReadChainTxt, " ERROR: R:\\DROP\\CHAIN.TXT not found!"},
         {ReadTribbsSys, " ERROR: R:\\DROP\\TRIBBS.SYS not found!"},
         {ReadPcboardSys, " ERROR: R:\\DROP\\PCBOARD.SYS not found!"},
+        {ReadDoor32Sys, " ERROR: R:\\DROP\\DOOR32.SYS not found!"},
     };
     for (const auto& [reader, text] : reports) {
         HostVideoReset();
@@ -432,19 +478,100 @@ TEST_F(DropFiles, NamesAreFoundWhateverTheirCaseOnDisk)
     EXPECT_EQ(AsStd(DoorInfo.Alias), "JOHNNY");
 }
 
+// The telnet DOOR32.SYS with `handle` on line 2, under the name Linux
+// packages give it.
+std::string TelnetDoor32Sys(const std::string& handle)
+{
+    std::vector<std::string> lines = SplitCrLf(Fixture("door32_sys/door32.sys"));
+    lines.at(1) = handle;
+    return JoinCrLf(lines);
+}
+
+class Door32Telnet : public DropFiles {
+protected:
+    void TearDown() override
+    {
+        MachineReset();
+        for (int fd : openedHere)
+            close(fd);
+        DropFiles::TearDown();
+    }
+
+    // A descriptor of this process that is not a connected stream socket.
+    int Kept(int fd)
+    {
+        openedHere.push_back(fd);
+        return fd;
+    }
+
+    std::vector<int> openedHere;
+};
+
+TEST_F(Door32Telnet, TheCallersSocketBecomesCom1)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    Kept(pair[1]);
+    WriteFile(DropFile("door32.sys"), TelnetDoor32Sys(std::to_string(pair[0])));
+    MachineReset();
+
+    EXPECT_EQ(Run(ReadDoor32Sys), "");
+
+    const Fields telnetCaller{{"ComPort", "1"},         {"BaudRate", "115200"}, {"FullName", "JOHN SMITH"},
+                              {"Alias", "Johnny"},      {"SecurityLevel", "100"}, {"MinutesLeft", "59"},
+                              {"AnsiEnabled", "1"},     {"NodeNumber", "3"}};
+    EXPECT_EQ(RecordFields(DoorInfo), Expected(StartRecord(), {&telnetCaller}));
+    EXPECT_NE(MachineUart(1), nullptr);
+    EXPECT_EQ(MachineUart(2), nullptr);
+}
+
+TEST_F(Door32Telnet, ACom1SettingStaysAndTheHandleIsNotLookedAt)
+{
+    HostSettings settings = Settings();
+    settings.comLinks[0] = "none";
+    SetSettings(settings);
+    WriteFile(DropFile("door32.sys"), TelnetDoor32Sys("-5"));
+    MachineReset();
+
+    EXPECT_EQ(Run(ReadDoor32Sys), "");
+    EXPECT_EQ(DoorInfo.ComPort, 1);
+    EXPECT_EQ(MachineUart(1), nullptr);
+}
+
+TEST_F(Door32Telnet, AHandleThatIsNoConnectedSocketIsReportedAndNothingIsAttached)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    Kept(pipeEnds[0]);
+    Kept(pipeEnds[1]);
+    const int unconnected = Kept(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int datagram = Kept(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const int closed = dup(pipeEnds[0]);
+    close(closed);
+    for (const std::string& handle : {std::to_string(pipeEnds[0]), std::to_string(unconnected),
+                                      std::to_string(datagram), std::to_string(closed), std::string("-1"),
+                                      std::string("2147483647")}) {
+        WriteFile(DropFile("door32.sys"), TelnetDoor32Sys(handle));
+        MachineReset();
+        HostVideoReset();
+        ConsoleInit();
+        EXPECT_EQ(Run(ReadDoor32Sys), Mark + " ERROR: Handle " + handle + " in R:\\DROP\\DOOR32.SYS is not an open socket!")
+            << handle;
+        EXPECT_EQ(MachineUart(1), nullptr) << handle;
+    }
+}
+
 TEST(FileExistence, AnEmptyNameIsNoFileWhateverTheFileSystemSays)
 {
     TempDir drive;
-    HostSettings settings;
-    settings.drives['R'] = drive.path();
-    SetSettings(settings);
+    MountDrives({{'R', drive.path()}});
     WriteFile(drive / "door.sys", "COM1:\r\n");
     EXPECT_TRUE(FileExists(String::From("R:\\DOOR.SYS")));
     EXPECT_TRUE(FileExists(String::From("r:\\door.sys")));
     EXPECT_FALSE(FileExists(String::From("R:\\DORINFO1.DEF")));
     EXPECT_FALSE(FileExists(String::From("")));
     EXPECT_FALSE(FileExists(String::From("Q:\\DOOR.SYS")));
-    SetSettings(HostSettings{});
+    MountDrives({});
 }
 
 struct TrimCase {
@@ -597,9 +724,7 @@ TEST_F(DropFiles, PcboardSysReportsTheFirstOfItsSixTests)
     };
     for (const Setup& s : setups) {
         TempDir dir;
-        HostSettings settings;
-        settings.drives['R'] = dir.path();
-        SetSettings(settings);
+        MountDrives({{'R', dir.path()}});
         MakeDirectories(dir / "drop");
         HostVideoReset();
         ConsoleInit();

@@ -102,6 +102,8 @@ TEST_F(RipProbe, EchoedProbeIsNoRipTerminalAndTheEchoStaysWaiting)
 {
     line->onSend = [](ScriptedLine& l, uint8_t byte) { l.Queue(std::string(1, static_cast<char>(byte))); };
     EXPECT_FALSE(DetectRip());
+    // The probe's last bytes were still leaving when the echo's first came.
+    Settle();
     Settle();
     EXPECT_EQ(RingContents(), Probe.substr(1));
 }

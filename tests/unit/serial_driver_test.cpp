@@ -109,7 +109,7 @@ struct OpenCase {
 
 class OpenPortTrace : public SerialDriver, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrder)
+TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrderAndEnablesReceiveAgainWithTheFifoOn)
 {
     const OpenCase& c = GetParam();
     AttachScriptedLine(c.port);
@@ -122,6 +122,7 @@ TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrder)
         GetVector(c.vector),   SetVector(c.vector),       Read(c.base + 4),
         Write(c.base + 4, 0x0B), Write(c.base + 1, 0x01), Read(mask),
         Write(mask, c.maskWritten), Sti(),                Write(c.base + 2, 0xC1),
+        Write(c.base + 1, 0x01),
     };
     EXPECT_EQ(StopTrace(), Describe(expected));
     EXPECT_TRUE(PortOpen);
@@ -154,8 +155,9 @@ TEST_F(SerialDriver, ClosePortUndoesOpenAndLeavesDtrOn)
     OpenPort(1);
     StartTrace();
     ClosePort();
+    // The transmitter is idle: one look at the line status, then the FIFO goes off.
     const std::vector<MachineEvent> expected = {
-        Write(0x3FA, 0x00), Cli(),           Read(0x21),         Write(0x21, 0xB8), Write(0x3F9, 0x00),
+        Read(0x3FD),        Write(0x3FA, 0x00), Cli(),           Read(0x21),         Write(0x21, 0xB8), Write(0x3F9, 0x00),
         Read(0x3FC),        Write(0x3FC, 0x03), SetVector(0x0C), Sti(),             Read(0x3FC),
         Write(0x3FC, 0x01),
     };
@@ -167,6 +169,52 @@ TEST_F(SerialDriver, ClosePortUndoesOpenAndLeavesDtrOn)
     EXPECT_TRUE(line->dtr);
     EXPECT_FALSE(line->rts);
 }
+
+TEST_F(SerialDriver, ClosePortLetsTheLastBytesLeaveBeforeTheFifoGoesOff)
+{
+    // Turning the FIFO off empties it and the shift register: a close right
+    // after the last SendChar would cut the caller's final colour reset.
+    auto line = OpenLine();
+    const std::string reset = "\x1b[0;37;40m";
+    for (char byte : reset)
+        SendChar(static_cast<uint8_t>(byte));
+    ClosePort();
+    EXPECT_EQ(line->fromDoor, reset);
+    EXPECT_EQ(MachineUart(1)->TransmitLevel(), 0u);
+}
+
+struct CloseDrainCase {
+    const char* name;
+    int32_t rate;
+    bool carrier;
+    uint32_t tickChanges; // how long ClosePort waited
+};
+
+class ClosePortDrain : public SerialDriver, public ::testing::WithParamInterface<CloseDrainCase> {};
+
+TEST_P(ClosePortDrain, GivesUpOnTheLastByteWhenItCannotLeave)
+{
+    const CloseDrainCase& c = GetParam();
+    auto line = OpenLine();
+    SetLineParams(c.rate, 8, 0, 1);
+    line->carrier = c.carrier;
+    Settle();
+    SendChar('A');
+    const uint32_t before = Ticks();
+    ClosePort();
+    EXPECT_EQ(Ticks() - before, c.tickChanges);
+    EXPECT_TRUE(line->fromDoor.empty());
+    EXPECT_FALSE(PortOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ClosePortDrain,
+                         ::testing::Values(
+                             // 2 bps: five seconds a character, longer than the wait's bound.
+                             CloseDrainCase{"BoundedInTickChanges", 2, true, CloseDrainTicks},
+                             CloseDrainCase{"EndedByALostCarrier", 2, false, 0}),
+                         [](const ::testing::TestParamInfo<CloseDrainCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SerialDriver, RefusedCallsTouchNothing)
 {
@@ -503,6 +551,7 @@ TEST_F(SerialDriver, SendCharGivesUpAfter2160TickChangesWithoutCts)
     line->clearToSend = true;
     Settle();
     SendChar('B');
+    Settle();
     EXPECT_EQ(line->fromDoor, "B");
 }
 
@@ -516,6 +565,7 @@ TEST_F(SerialDriver, SendCharWaitsForCtsAndSendsWhenItComes)
     };
     Settle();
     SendChar('A');
+    Settle();
     EXPECT_EQ(line->fromDoor, "A");
 }
 
@@ -533,10 +583,12 @@ TEST_F(SerialDriver, SendCharWaitsWhileXoffHoldsUntilAByteComes)
     };
     const uint32_t before = Ticks();
     SendChar('A');
+    const uint32_t after = Ticks();
+    Settle();
     EXPECT_EQ(line->fromDoor, "A");
     EXPECT_GT(pollsAtRelease, 0);
     // Longer than the transmit budget: this wait has no time limit.
-    EXPECT_GT(Ticks() - before, 2160u);
+    EXPECT_GT(after - before, 2160u);
     EXPECT_FALSE(XoffHeld);
     EXPECT_EQ(RingContents(), "x");
 }
@@ -550,6 +602,7 @@ TEST_F(SerialDriver, SendCharHeldByXoffSendsWhenTheCarrierDrops)
             l.carrier = false;
     };
     SendChar('A');
+    Settle();
     EXPECT_EQ(line->fromDoor, "A");
     EXPECT_TRUE(XoffHeld);
 }
@@ -563,6 +616,7 @@ TEST_F(SerialDriver, SendCharTurnsTheModemLinesOnEveryCall)
     EXPECT_EQ(PortRead(0x3FC), 0x0B);
     EXPECT_TRUE(line->dtr);
     EXPECT_TRUE(line->rts);
+    Settle();
     EXPECT_EQ(line->fromDoor, "A");
 }
 

@@ -5,9 +5,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const std::vector<ReadCase> ReadCases = {
 
 TEST(TextFile, ReadingStepsFollowTheDosTextRules)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     for (const ReadCase& c : ReadCases) {
         WriteFile(dir / "case.txt", c.content);
@@ -81,7 +82,7 @@ TEST(TextFile, ReadingStepsFollowTheDosTextRules)
 
 TEST(TextFile, ALongLineGivesItsFirst255Characters)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     const std::string longLine(300, 'x');
     WriteFile(dir / "long.txt", longLine + "\r\nnext\r\n");
@@ -96,7 +97,7 @@ TEST(TextFile, ALongLineGivesItsFirst255Characters)
 
 TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     TextWriter writer;
     ASSERT_EQ(TextCreate(writer, HostName(dir / "out.txt")), 0);
@@ -114,7 +115,7 @@ TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
 
 TEST(TextFile, WriterReportsAFullDisk)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     TextWriter writer;
     ASSERT_EQ(TextCreate(writer, String::From((dir / "full.txt").c_str())), 0);

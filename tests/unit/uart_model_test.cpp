@@ -178,12 +178,113 @@ TEST_F(Uart16550, ModemStatusLatchesDeltasUntilRead)
     EXPECT_EQ(uart.Read(ModemStatus), MsrDcd | MsrDsr | MsrCts | MsrDeltaDcd | MsrDeltaDsr);
 }
 
-TEST_F(Uart16550, TransmitGoesToTheLineAtOnce)
+struct TransmitTimingCase {
+    const char* name;
+    uint16_t divisor;
+    uint8_t frame;
+    uint64_t bitsPerCharacter;
+};
+
+class Uart16550TransmitTiming : public Uart16550, public ::testing::WithParamInterface<TransmitTimingCase> {
+protected:
+    uint8_t TransmitBits() { return uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle); }
+};
+
+TEST_P(Uart16550TransmitTiming, AByteWaitsOneCharacterTimeInTheFifoAndOneInTheShiftRegister)
 {
+    const TransmitTimingCase& c = GetParam();
+    SetRate(c.divisor, c.frame);
+    uart.Write(FifoControl, FcrEnable);
+    const uint64_t character = c.bitsPerCharacter * c.divisor * 1'000'000'000 / 115200;
+    ASSERT_EQ(uart.CharacterNanoseconds(), character);
+    EXPECT_EQ(TransmitBits(), LsrTransmitEmpty | LsrTransmitterIdle);
+
     uart.Write(TransmitHolding, 'H');
+    EXPECT_EQ(TransmitBits(), 0);
+    Advance(character - 1);
+    EXPECT_EQ(TransmitBits(), 0);
+    Advance(1); // into the shift register: the FIFO is empty again
+    EXPECT_EQ(TransmitBits(), LsrTransmitEmpty);
+    EXPECT_TRUE(line->fromDoor.empty());
     uart.Write(TransmitHolding, 'i');
+    EXPECT_EQ(TransmitBits(), 0);
+    Advance(character - 1);
+    EXPECT_TRUE(line->fromDoor.empty());
+    Advance(1); // H is out, i moves on
+    EXPECT_EQ(line->fromDoor, "H");
+    EXPECT_EQ(TransmitBits(), LsrTransmitEmpty);
+    Advance(character);
     EXPECT_EQ(line->fromDoor, "Hi");
+    EXPECT_EQ(TransmitBits(), LsrTransmitEmpty | LsrTransmitterIdle);
+    EXPECT_EQ(uart.NextEventTime(), UINT64_MAX);
+}
+
+TEST_P(Uart16550TransmitTiming, AFullFifoLeavesOneByteACharacterTime)
+{
+    const TransmitTimingCase& c = GetParam();
+    SetRate(c.divisor, c.frame);
+    uart.Write(FifoControl, FcrEnable);
+    const uint64_t character = uart.CharacterNanoseconds();
+    const std::string bytes = "0123456789abcdef";
+    for (char byte : bytes)
+        uart.Write(TransmitHolding, static_cast<uint8_t>(byte));
+    uart.Write(TransmitHolding, 'X'); // no room: lost
+    EXPECT_EQ(uart.TransmitLevel(), 16u);
+    for (std::size_t sent = 0; sent < bytes.size(); ++sent) {
+        // Each step lands exactly on the next event the model announces.
+        EXPECT_EQ(uart.NextEventTime(), now + character);
+        Advance(character);
+        EXPECT_EQ(line->fromDoor, bytes.substr(0, sent));
+    }
+    Advance(character);
+    EXPECT_EQ(line->fromDoor, bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Uart16550TransmitTiming,
+                         ::testing::Values(TransmitTimingCase{"At115200Bps8N1", 1, 0x03, 10},
+                                           TransmitTimingCase{"At38400Bps8N1", 3, 0x03, 10},
+                                           TransmitTimingCase{"At2400Bps7E2", 48, 0x1E, 11},
+                                           TransmitTimingCase{"At300Bps5N1", 384, 0x00, 7}),
+                         [](const ::testing::TestParamInfo<TransmitTimingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Uart16550, TurningTheFifoOffDropsTheBytesNotYetSentAndTheOneBeingSent)
+{
+    SetRate(6, 0x03);
+    uart.Write(FifoControl, FcrEnable | FcrTrigger14);
+    uart.Write(TransmitHolding, 'a');
+    uart.Write(TransmitHolding, 'b');
+    uart.Write(TransmitHolding, 'c');
+    Advance(uart.CharacterNanoseconds()); // a in the shift register, b and c in the FIFO
+    ASSERT_EQ(uart.TransmitLevel(), 3u);
+    uart.Write(FifoControl, 0);
+    EXPECT_EQ(uart.TransmitLevel(), 0u);
     EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), LsrTransmitEmpty | LsrTransmitterIdle);
+    Advance(10 * uart.CharacterNanoseconds());
+    EXPECT_TRUE(line->fromDoor.empty());
+}
+
+TEST_F(Uart16550, ClearingTheTransmitFifoKeepsTheByteBeingSent)
+{
+    SetRate(6, 0x03);
+    uart.Write(FifoControl, FcrEnable);
+    uart.Write(TransmitHolding, 'a');
+    uart.Write(TransmitHolding, 'b');
+    Advance(uart.CharacterNanoseconds());
+    uart.Write(FifoControl, FcrEnable | FcrClearTransmit);
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), LsrTransmitEmpty);
+    Advance(10 * uart.CharacterNanoseconds());
+    EXPECT_EQ(line->fromDoor, "a");
+}
+
+TEST_F(Uart16550, WithoutFifoTheHoldingRegisterTakesOneByte)
+{
+    SetRate(6, 0x03);
+    uart.Write(TransmitHolding, 'a');
+    uart.Write(TransmitHolding, 'b'); // the holding register is full: lost
+    Advance(10 * uart.CharacterNanoseconds());
+    EXPECT_EQ(line->fromDoor, "a");
 }
 
 TEST_F(Uart16550, ModemControlDrivesTheLinesDtrAndRts)
@@ -208,6 +309,7 @@ TEST_F(Uart16550, LoopBackTurnsTransmitIntoReceiveAndOutputsIntoInputs)
     EXPECT_FALSE(line->rts);
     EXPECT_EQ(uart.Read(ModemStatus) & ~MsrDeltaBits, MsrCts | MsrRi);
     uart.Write(TransmitHolding, 'L');
+    Advance(2 * uart.CharacterNanoseconds());
     EXPECT_TRUE(line->fromDoor.empty());
     EXPECT_EQ(uart.Read(InterruptIdent), IirReceivedData);
     // OUT2 is held inactive in loop-back: nothing reaches the controller.
@@ -253,8 +355,12 @@ TEST_F(Uart16550, EnablingTheTransmitterInterruptRaisesItWhileEmpty)
     EXPECT_TRUE(uart.InterruptOutput());
     uart.Read(InterruptIdent);
     EXPECT_FALSE(uart.InterruptOutput());
+    // It comes again when the byte written leaves the holding register.
     uart.Write(TransmitHolding, 'x');
+    EXPECT_FALSE(uart.InterruptOutput());
+    Advance(uart.CharacterNanoseconds());
     EXPECT_TRUE(uart.InterruptOutput());
+    EXPECT_EQ(uart.InterruptIdent(), IirTransmitEmpty);
 }
 
 TEST_F(Uart16550, ScratchRegisterKeepsItsByte)

@@ -1,5 +1,7 @@
 #include "platform/host/pc/uart_model.h"
 
+#include <algorithm>
+
 #include "platform/host/links/link.h"
 
 namespace {
@@ -61,11 +63,27 @@ void UartModel::UpdateModemInputs()
     UpdateInterrupt();
 }
 
+void UartModel::AdvanceTo(uint64_t now)
+{
+    if (now <= now_)
+        return;
+    RunTransmitterUntil(now);
+    now_ = now;
+    CheckCharacterTimeout();
+}
+
+uint64_t UartModel::NextEventTime() const { return std::min(CharacterTimeoutTime(), NextTransmitStep()); }
+
 uint8_t UartModel::LineStatus() const
 {
-    uint8_t status = lineErrors_ | Uart::LsrTransmitEmpty | Uart::LsrTransmitterIdle;
+    uint8_t status = lineErrors_;
     if (!receiveFifo_.Empty())
         status |= Uart::LsrDataReady;
+    if (transmitFifo_.Empty()) {
+        status |= Uart::LsrTransmitEmpty;
+        if (!shifting_)
+            status |= Uart::LsrTransmitterIdle;
+    }
     return status;
 }
 
@@ -152,25 +170,13 @@ uint8_t UartModel::ReadModemStatus()
     return status;
 }
 
-void UartModel::WriteTransmitHolding(uint8_t value)
-{
-    // The byte leaves at once, so the holding register is empty again
-    // straight away; the transmitter-empty cause is raised anew.
-    if (LoopBack())
-        Receive(value);
-    else
-        line_.Send(value);
-    transmitEmptyPending_ = true;
-    UpdateInterrupt();
-}
-
 void UartModel::WriteInterruptEnable(uint8_t value)
 {
     const uint8_t enabled = static_cast<uint8_t>(value & ~interruptEnable_);
     interruptEnable_ = value & Uart::IerWritable;
     // Enabling the transmitter interrupt while the holding register is
     // empty raises it at once.
-    if ((enabled & Uart::IerTransmitEmpty) != 0)
+    if ((enabled & Uart::IerTransmitEmpty) != 0 && transmitFifo_.Empty())
         transmitEmptyPending_ = true;
     UpdateInterrupt();
 }

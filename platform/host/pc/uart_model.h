@@ -1,6 +1,7 @@
 #pragma once
 // A 16550A UART. The chip core only: registers, divisor latch, receive FIFO
-// with trigger levels and the character time-out, modem status with deltas,
+// with trigger levels and the character time-out, transmit FIFO and shift
+// register taking one character time each, modem status with deltas,
 // loop-back, interrupt identification and the INTR output. Its line side is
 // a Link: transmitted bytes, DTR/RTS and the rate and frame go to it, and
 // the machine feeds received bytes and the DCD and CTS inputs in.
@@ -23,9 +24,10 @@ public:
     void Write(uint16_t offset, uint8_t value);
 
     // Model time in nanoseconds; the machine moves it forward before every
-    // access. The character time-out falls by it.
+    // access. The character time-out and the transmitter's steps fall by it.
     void AdvanceTo(uint64_t now);
-    // When the character time-out would fall; UINT64_MAX when none can.
+    // When the character time-out would fall or the transmitter takes its
+    // next step; UINT64_MAX when nothing is due.
     uint64_t NextEventTime() const;
     // The time one character takes on the line at the programmed rate and frame.
     uint64_t CharacterNanoseconds() const;
@@ -45,6 +47,8 @@ public:
     uint16_t Divisor() const;
     bool FifoEnabled() const { return (fifoControl_ & Uart::FcrEnable) != 0; }
     std::size_t ReceiveLevel() const { return receiveFifo_.Size(); }
+    // Bytes written and not yet out on the line (FIFO and shift register).
+    std::size_t TransmitLevel() const { return transmitFifo_.Size() + (shifting_ ? 1 : 0); }
 
 private:
     bool LoopBack() const;
@@ -63,6 +67,13 @@ private:
     void WriteModemControl(uint8_t value);
     void Receive(uint8_t byte);
     void ClearReceiveFifo();
+    void CheckCharacterTimeout();
+    uint64_t CharacterTimeoutTime() const;
+    // Transmitter: the FIFO (one cell without it) feeds the shift register.
+    std::size_t TransmitCapacity() const;
+    uint64_t NextTransmitStep() const;
+    void RunTransmitterUntil(uint64_t until);
+    void ClearTransmitter(bool withShiftRegister);
     void UpdateModemInputs();
     void ReportLineSettings();
     void ReportModemControl();
@@ -88,6 +99,13 @@ private:
 
     // Without the FIFO the receiver holds one byte: only its first cell is used.
     ByteFifo<Uart::FifoDepth> receiveFifo_;
+    // Likewise the transmit holding register is the first cell of this FIFO.
+    ByteFifo<Uart::FifoDepth> transmitFifo_;
+    // Since when the FIFO's first byte has waited there.
+    uint64_t transmitHeadSince_ = 0;
+    bool shifting_ = false;
+    uint8_t shiftByte_ = 0;
+    uint64_t shiftDone_ = 0;
 
     bool transmitEmptyPending_ = false;
     bool timeoutPending_ = false;

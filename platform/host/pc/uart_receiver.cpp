@@ -20,16 +20,11 @@ std::size_t UartModel::TriggerLevel() const
 {
     if (!FifoEnabled())
         return 1;
-    switch (fifoControl_ & Uart::FcrTriggerMask) {
-    case Uart::FcrTrigger4:
-        return 4;
-    case Uart::FcrTrigger8:
-        return 8;
-    case Uart::FcrTrigger14:
-        return 14;
-    default:
-        return 1;
-    }
+    std::size_t level = 1;
+    for (const Uart::FifoTrigger& trigger : Uart::FifoTriggers)
+        if ((fifoControl_ & Uart::FcrTriggerMask) == trigger.bits)
+            level = trigger.level;
+    return level;
 }
 
 uint64_t UartModel::CharacterNanoseconds() const
@@ -43,20 +38,15 @@ uint64_t UartModel::CharacterNanoseconds() const
     return bits * divisor * NanosecondsPerSecond / Uart::DivisorClockRate;
 }
 
-void UartModel::AdvanceTo(uint64_t now)
+void UartModel::CheckCharacterTimeout()
 {
-    if (now <= now_)
-        return;
-    now_ = now;
-    if (timeoutPending_ || !FifoEnabled() || receiveFifo_.Empty())
-        return;
-    if (now_ - lastReceiveActivity_ < TimeoutCharacters * CharacterNanoseconds())
+    if (now_ < CharacterTimeoutTime())
         return;
     timeoutPending_ = true;
     UpdateInterrupt();
 }
 
-uint64_t UartModel::NextEventTime() const
+uint64_t UartModel::CharacterTimeoutTime() const
 {
     if (timeoutPending_ || !FifoEnabled() || receiveFifo_.Empty())
         return std::numeric_limits<uint64_t>::max();
@@ -104,9 +94,13 @@ uint8_t UartModel::ReadReceiveBuffer()
 void UartModel::WriteFifoControl(uint8_t value)
 {
     const bool enable = (value & Uart::FcrEnable) != 0;
-    // Switching the FIFOs on or off empties them.
-    if (enable != FifoEnabled() || (value & Uart::FcrClearReceive) != 0)
+    // Switching the FIFOs on or off empties both, the byte being shifted
+    // out included; the reset bits empty one FIFO each.
+    const bool switched = enable != FifoEnabled();
+    if (switched || (value & Uart::FcrClearReceive) != 0)
         ClearReceiveFifo();
+    if (switched || (value & Uart::FcrClearTransmit) != 0)
+        ClearTransmitter(switched);
     fifoControl_ = enable ? static_cast<uint8_t>(value & (Uart::FcrEnable | Uart::FcrTriggerMask)) : 0;
     UpdateInterrupt();
 }

@@ -1,0 +1,16 @@
+#pragma once
+// A caller's line that the BBS hands over as an open handle, as DOOR32.SYS
+// does for a telnet caller: the BBS keeps the connection and the door
+// inherits a handle to it.
+#include <stdint.h>
+
+enum class CallerLineResult : uint8_t {
+    Attached,   // COM1 carries the caller from now on
+    NotASocket, // the handle is no open, connected socket
+    NoSuchLine, // this machine has no lines given by handle
+};
+
+// Makes COM1 the caller's connected socket `handle`, speaking telnet. Where
+// the machine's own settings already say what COM1 is, those stay and the
+// handle is not looked at.
+CallerLineResult AttachCallerSocket(int32_t handle);

@@ -1,0 +1,51 @@
+#include "setup/door32_line.h"
+
+#include "base/door_info.h"
+#include "base/string_helpers.h"
+#include "platform/caller_line.h"
+#include "screen/console.h"
+#include "setup/number_syntax.h"
+#include "setup/setup_message.h"
+
+namespace {
+
+constexpr int16_t TelnetCom = 1;
+
+[[noreturn]] void ReportNoSocket(int32_t handle)
+{
+    WriteErrorStart();
+    ConsoleWrite(" ERROR: Handle ");
+    ConsoleWriteNumber(handle, 0);
+    ConsoleWrite(" in ");
+    ConsoleWrite(UpperCase(DoorInfo.DropPath));
+    ConsoleWrite("DOOR32.SYS is not an open socket!");
+    EndSetupError();
+}
+
+} // namespace
+
+bool TakeDoor32Line(int32_t commType, int32_t handle)
+{
+    switch (commType) {
+    case Door32CommType::Local:
+        DoorInfo.ComPort = 0;
+        DoorInfo.BaudRate = 0;
+        return true;
+    case Door32CommType::Serial:
+        DoorInfo.ComPort = Low16(handle);
+        return true;
+    case Door32CommType::Telnet:
+        switch (AttachCallerSocket(handle)) {
+        case CallerLineResult::Attached:
+            DoorInfo.ComPort = TelnetCom;
+            return true;
+        case CallerLineResult::NotASocket:
+            ReportNoSocket(handle);
+        case CallerLineResult::NoSuchLine:
+            return false;
+        }
+        return false;
+    default:
+        return false;
+    }
+}

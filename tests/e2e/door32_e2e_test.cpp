@@ -1,0 +1,167 @@
+// A BBS that accepts a telnet caller and hands the door the connected socket
+// through DOOR32.SYS: the door takes the caller from the handle alone.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
+#include "tests/support/scripted_caller.h"
+
+namespace {
+
+constexpr int Node = 3;
+
+std::vector<std::string> UserInfo()
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 18; ++i)
+        lines.push_back("line " + std::to_string(i));
+    lines[6] = "10:15";
+    lines[7] = "20";
+    return lines;
+}
+
+// DOOR32.SYS as a BBS writes it for a telnet caller on `handle`.
+std::string Door32Sys(const std::string& handle)
+{
+    return JoinCrLf({"2", handle, "115200", "Vellamore Test BBS 1.0", "12", "JOHN SMITH", "Johnny", "100", "59", "1",
+                     std::to_string(Node)});
+}
+
+// DOOR.SYS for the same caller on COM1.
+std::string DoorSys()
+{
+    std::vector<std::string> lines(40, "");
+    lines[0] = "COM1:";
+    lines[1] = "115200";
+    lines[3] = std::to_string(Node);
+    lines[9] = "JOHN SMITH";
+    lines[14] = "100";
+    lines[18] = "59";
+    lines[19] = "GR";
+    lines[35] = "Johnny";
+    return JoinCrLf(lines);
+}
+
+// The BBS's side of a TCP call: a listening socket, a caller who dials it,
+// and the accepted connection, which the door inherits.
+class TcpCall {
+public:
+    explicit TcpCall(std::vector<CallerStep> script)
+    {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 1);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        const int dialer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        connect(dialer, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        // Without close-on-exec: the door is started with it.
+        accepted_ = accept4(listener, nullptr, nullptr, 0);
+        close(listener);
+        caller_ = ScriptedCaller::OnDescriptor(dialer, std::move(script));
+    }
+
+    int Handle() const { return accepted_; }
+
+    // The BBS takes the line back and hangs up; the caller reads to the end.
+    std::string HangUp()
+    {
+        close(accepted_);
+        caller_->Finish();
+        return caller_->Received();
+    }
+
+private:
+    int accepted_ = -1;
+    std::unique_ptr<ScriptedCaller> caller_;
+};
+
+class Door32 : public ::testing::Test {
+protected:
+    ProgramResult RunDoor(const std::map<std::string, std::string>& environment = {})
+    {
+        ProgramRun run = tree_.Run({tree_.ConfigPath()});
+        run.fakeTime = "@2026-12-22 10:47:00";
+        for (const auto& [name, value] : environment)
+            run.environment[name] = value;
+        return RunVellamore(run);
+    }
+
+    BbsTree tree_;
+};
+
+TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTimeBack)
+{
+    tree_.WriteUserInfo(Node, UserInfo());
+    tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree_.WriteDropFile("DOOR.SYS", DoorSys());
+    TcpCall gapCall({AnswerRipQuery("RIPSCRIP015410")});
+    const ProgramResult gapResult = RunDoor({{"VELLAMORE_COM1", "fd:" + std::to_string(gapCall.Handle()) + ",telnet"}});
+    const std::string gapReceived = gapCall.HangUp();
+    ASSERT_EQ(gapResult.exitCode, 0) << gapResult.standardError;
+
+    tree_.WriteUserInfo(Node, UserInfo());
+    tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    TcpCall call({AnswerRipQuery("RIPSCRIP015410")});
+    tree_.WriteDropFile("door32.sys", Door32Sys(std::to_string(call.Handle())));
+    const ProgramResult result = RunDoor();
+    const std::string received = call.HangUp();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(NoticeIn(received).empty());
+    EXPECT_EQ(received, TelnetOpening + AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, gapReceived);
+    std::vector<std::string> expected = UserInfo();
+    expected[7] = "52";
+    EXPECT_EQ(tree_.UserInfoLines(Node), expected);
+    const ScreenImage screen = tree_.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
+{
+    tree_.WriteUserInfo(Node, UserInfo());
+    tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree_.WriteDropFile("DOOR32.SYS", Door32Sys("999"));
+    auto caller = ScriptedCaller::WaitingForTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    const ProgramResult result = RunDoor({{"VELLAMORE_COM1", caller->Setting()}});
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string received = caller->Received();
+    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
+}
+
+TEST_F(Door32, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
+{
+    tree_.WriteUserInfo(Node, UserInfo());
+    tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    // Descriptor 0 is the door's standard input, a pipe.
+    tree_.WriteDropFile("door32.sys", Door32Sys("0"));
+    const ProgramResult result = RunDoor();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "");
+    const ScreenImage screen = tree_.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_EQ(screen.Row(1), "\xFE ERROR: Handle 0 in R:\\DROP\\DOOR32.SYS is not an open socket!");
+    for (int row = 2; row <= 25; ++row)
+        EXPECT_EQ(screen.Row(row), "") << "row " << row;
+    EXPECT_TRUE(screen.RowBlank(24, 7));
+    EXPECT_EQ(ReadFile(tree_.UserInfoPath(Node)), JoinCrLf(UserInfo()));
+    EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
+}
+
+} // namespace
