@@ -5,6 +5,7 @@
 
 #include "platform/host/links/line_signals.h"
 #include "platform/host/pc/machine.h"
+#include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/process.h"
 
@@ -15,22 +16,12 @@ volatile sig_atomic_t requestedSignal = 0;
 constexpr int RequestSignals[] = {SIGTERM, SIGQUIT};
 constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-constexpr int MaxTerminals = 4;
-struct SavedTerminal {
-    volatile sig_atomic_t used;
-    int fd;
-    termios mode;
-};
-SavedTerminal savedTerminals[MaxTerminals];
-
 void NoteRequest(int signal) { requestedSignal = signal; }
 
 void GiveBackAndReraise(int signal)
 {
     TerminalRestore();
-    for (SavedTerminal& saved : savedTerminals)
-        if (saved.used)
-            tcsetattr(saved.fd, TCSANOW, &saved.mode);
+    RestoreLineTerminals();
     // SA_RESETHAND put the default action back: the signal now ends the process.
     raise(signal);
 }
@@ -56,9 +47,13 @@ void InstallEndSignalHandlers()
     // SIGHUP is the line's; without a line it is one of ours, so its
     // handler is there from the start, not only once a link opens.
     InstallLineSignalHandlers();
+    // The host's own waits (accept, key read) give way to these requests;
+    // a Ctrl-Break there only where the core cannot take it.
+    SetEndHooks([] { return PendingEndRequest(true) != EndRequest::None; },
+                [](WaitingEnd kind) { TakeEndRequest(kind == WaitingEnd::WithCtrlBreak); });
 }
 
-EndRequest PendingEndRequest()
+EndRequest PendingEndRequest(bool withCtrlBreak)
 {
     switch (requestedSignal) {
     case SIGTERM:
@@ -68,19 +63,14 @@ EndRequest PendingEndRequest()
     }
     if (HangUpSignalled() && !MachineHasLinks())
         return EndRequest::HangUp;
+    if (withCtrlBreak && KeyboardBreakPending())
+        return EndRequest::CtrlBreak;
     return EndRequest::None;
 }
 
-void TakeEndRequest()
+void TakeEndRequest(bool withCtrlBreak)
 {
-    const EndRequest request = PendingEndRequest();
-    if (request != EndRequest::None)
-        EndFor(request);
-}
-
-void EndFor(EndRequest request)
-{
-    switch (request) {
+    switch (PendingEndRequest(withCtrlBreak)) {
     case EndRequest::None:
         return;
     case EndRequest::CtrlBreak:
@@ -96,23 +86,4 @@ void EndFor(EndRequest request)
         EndOnRequest(ExitQuit);
         return;
     }
-}
-
-void RememberTerminalMode(int fd, const termios& original)
-{
-    for (SavedTerminal& saved : savedTerminals) {
-        if (saved.used)
-            continue;
-        saved.fd = fd;
-        saved.mode = original;
-        saved.used = 1;
-        return;
-    }
-}
-
-void ForgetTerminalMode(int fd)
-{
-    for (SavedTerminal& saved : savedTerminals)
-        if (saved.used && saved.fd == fd)
-            saved.used = 0;
 }

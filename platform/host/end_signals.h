@@ -15,8 +15,6 @@
 // handler puts every terminal the program changed back and re-raises.
 #include <stdint.h>
 
-#include <termios.h>
-
 enum class EndRequest : uint8_t { None, CtrlBreak, HangUp, Terminate, Quit };
 
 // The exit codes of the ends by signal: the shell's 128 + signal number,
@@ -26,14 +24,9 @@ constexpr uint8_t ExitQuit = 128 + 3;        // SIGQUIT
 
 void InstallEndSignalHandlers();
 
-// The request waiting to be taken (SIGHUP counts only without a caller's line).
-EndRequest PendingEndRequest();
-// At a safe point of the main flow: ends the program if a request waits.
-void TakeEndRequest();
-// Ends the program for `request` through the core's end (platform/process.h).
-void EndFor(EndRequest request);
-
-// A terminal whose mode the program changed, put back by the fatal-signal
-// handler; forgotten once given back in the normal way.
-void RememberTerminalMode(int fd, const termios& original);
-void ForgetTerminalMode(int fd);
+// The request waiting to be taken (SIGHUP counts only without a caller's
+// line; a Ctrl-Break only `withCtrlBreak`, where the core cannot take it).
+EndRequest PendingEndRequest(bool withCtrlBreak = false);
+// At a safe point of the main flow: ends the program through the core's
+// end (platform/process.h) if a request waits.
+void TakeEndRequest(bool withCtrlBreak = false);

@@ -303,8 +303,10 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
     for (int option = 0; option < 256; ++option)
         for (char verb : {'\xfb', '\xfc', '\xfd', '\xfe'})
             flood += std::string{'\xff', verb, static_cast<char>(option)};
-    // The caller sends requests without pause and reads nothing until the
-    // door has closed the line.
+    // The caller sends requests without pause and reads nothing: it only
+    // peeks at what waits in its socket, which leaves the door's side as
+    // full as if nobody looked (a read after the door's close could find
+    // the queue dropped by the reset that closing an unread socket sends).
     std::atomic<bool> stop{false};
     std::string received;
     std::thread caller([&] {
@@ -312,8 +314,9 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
         if (line < 0)
             return;
         fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK);
+        std::vector<char> waiting(1 << 20);
         std::size_t at = 0;
-        while (!stop.load()) {
+        for (int round = 0; !stop.load(); ++round) {
             const ssize_t put = send(line, flood.data() + at, flood.size() - at, MSG_NOSIGNAL);
             if (put > 0)
                 at = (at + static_cast<std::size_t>(put)) % flood.size();
@@ -321,10 +324,15 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
                 break;
             else
                 std::this_thread::yield();
+            if (round % 64 != 0)
+                continue;
+            const ssize_t seen = recv(line, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (seen > static_cast<ssize_t>(received.size()))
+                received.assign(waiting.data(), static_cast<std::size_t>(seen));
         }
-        char buffer[4096];
-        for (ssize_t got; (got = recv(line, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
-            received.append(buffer, static_cast<std::size_t>(got));
+        const ssize_t seen = recv(line, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (seen > static_cast<ssize_t>(received.size()))
+            received.assign(waiting.data(), static_cast<std::size_t>(seen));
         close(line);
     });
     const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",telnet");
@@ -334,10 +342,22 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
 
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // The door's replies come between its data bytes: read the data alone.
+    std::string data;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        if (received[i] != '\xff') {
+            data.push_back(received[i]);
+        } else if (i + 1 < received.size() && received[i + 1] == '\xff') {
+            data.push_back('\xff');
+            ++i;
+        } else {
+            i += 2; // IAC, verb, option
+        }
+    }
     // The probe's wait ran out, the title came, the time was given back.
-    const std::size_t query = received.find(RipQuery);
-    ASSERT_NE(query, std::string::npos);
-    EXPECT_NE(received.find(LightGreen + Title, query), std::string::npos);
+    const std::size_t query = data.find(RipQuery);
+    ASSERT_NE(query, std::string::npos) << ::testing::PrintToString(data);
+    EXPECT_NE(data.find(LightGreen + Title, query), std::string::npos) << ::testing::PrintToString(data);
     ExpectTimeGivenBack();
     // A few replies for each option, not one for every request.
     EXPECT_LT(received.size(), 8192u);

@@ -10,11 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/end_signals.h"
 #include "platform/host/links/fd_link.h"
 #include "platform/host/links/line_signals.h"
 #include "platform/host/links/link_kinds.h"
-#include "platform/host/terminal/keyboard_source.h"
 
 namespace {
 
@@ -87,7 +85,7 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
 int AcceptOne(int listener, const std::string& where, std::string& error)
 {
     for (;;) {
-        if (HangUpSignalled() || KeyboardBreakPending() || PendingEndRequest() != EndRequest::None) {
+        if (HangUpSignalled() || EndWaiting()) {
             error = "stopped waiting for a caller on " + where;
             return -1;
         }

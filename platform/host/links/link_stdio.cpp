@@ -6,8 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/end_signals.h"
 #include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_signals.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -72,7 +72,7 @@ public:
         raw.c_cc[VTIME] = 0;
         terminalChanged_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
         if (terminalChanged_)
-            RememberTerminalMode(STDIN_FILENO, savedMode_);
+            RememberLineTerminal(STDIN_FILENO, savedMode_);
     }
     // BeforeClose must run while this is still a StdioLink.
     ~StdioLink() override { Close(); }
@@ -83,7 +83,7 @@ protected:
         if (!terminalChanged_)
             return;
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
-        ForgetTerminalMode(STDIN_FILENO);
+        ForgetLineTerminal(STDIN_FILENO);
         terminalChanged_ = false;
     }
 

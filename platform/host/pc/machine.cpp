@@ -12,9 +12,8 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/end_signals.h"
+#include "platform/host/links/line_signals.h"
 #include "platform/host/pc/host_clock.h"
-#include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/io_bus.h"
 #include "platform/host/links/link.h"
 #include "platform/host/pc/pic_model.h"
@@ -176,10 +175,8 @@ void MachineStart(const std::array<std::string, ComCount>& comLinks)
         std::unique_ptr<Link> link = OpenLink(setting, error);
         // A Ctrl-Break or an ending signal while a listening link waited
         // for its caller ends the program as it would later.
-        if (!link && KeyboardBreakPending())
-            EndFor(EndRequest::CtrlBreak);
         if (!link)
-            TakeEndRequest();
+            TakeWaitingEnd(WaitingEnd::WithCtrlBreak);
         if (!link) {
             std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
             ExitProcess(1);

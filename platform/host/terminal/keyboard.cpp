@@ -8,7 +8,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "platform/host/end_signals.h"
+#include "platform/host/links/line_signals.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/video_memory.h"
 #include "base/control_codes.h"
@@ -50,7 +50,7 @@ int16_t KeyboardReadKey()
     for (;;) {
         if (breakPending.load())
             return CtrlC;
-        TakeEndRequest();
+        TakeWaitingEnd(WaitingEnd::WithoutCtrlBreak);
         uint8_t byte = 0;
         const ssize_t got = read(keyboardFd, &byte, 1);
         if (got == 1) {

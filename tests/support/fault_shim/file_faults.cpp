@@ -8,13 +8,17 @@
 //   VELLAMORE_FAULT       how it fails: ENOSPC, EIO or EMFILE (the call
 //                         returns -1 with that errno), short (a write puts
 //                         half its bytes), kill-before or kill-after (the
-//                         process is killed before or after the real call)
+//                         process is killed before or after the real call),
+//                         pause (the call waits VELLAMORE_FAULT_PAUSE_MS,
+//                         1500 unless set, then runs: a window for a test
+//                         to act in the middle of the program's work)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <sys/file.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +30,7 @@ namespace {
 
 constexpr int MaxWatched = 1024;
 
-enum class Fault { None, Error, Short, KillBefore, KillAfter };
+enum class Fault { None, Error, Short, KillBefore, KillAfter, Pause };
 
 struct Settings {
     bool loaded = false;
@@ -36,6 +40,7 @@ struct Settings {
     long step = 0;
     Fault fault = Fault::None;
     int error = 0;
+    long pauseMilliseconds = 1500;
 };
 
 Settings settings;
@@ -80,6 +85,10 @@ void Load()
         settings.fault = Fault::KillBefore;
     } else if (std::strcmp(fault, "kill-after") == 0) {
         settings.fault = Fault::KillAfter;
+    } else if (std::strcmp(fault, "pause") == 0) {
+        settings.fault = Fault::Pause;
+        if (const char* pause = std::getenv("VELLAMORE_FAULT_PAUSE_MS"))
+            settings.pauseMilliseconds = std::atol(pause);
     }
 }
 
@@ -145,6 +154,12 @@ Fault Step(const char* call, const char* name)
         return Fault::None;
     if (settings.fault == Fault::KillBefore)
         kill(getpid(), SIGKILL);
+    if (settings.fault == Fault::Pause) {
+        // The whole pause, whatever signals come meanwhile.
+        timespec left{settings.pauseMilliseconds / 1000, settings.pauseMilliseconds % 1000 * 1000000};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+    }
     return settings.fault;
 }
 
