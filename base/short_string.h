@@ -78,7 +78,3 @@ struct String {
         return i == length;
     }
 };
-
-// Decimal text of a signed 32-bit number: a minus sign when negative, no
-// leading zeros or blanks.
-void AppendDecimal(String& text, int32_t value);

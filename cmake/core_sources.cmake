@@ -6,7 +6,7 @@ get_filename_component(VELLAMORE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 set(VELLAMORE_CORE_SOURCES
   base/door_info.cpp
-  base/short_string.cpp
+  base/string_helpers.cpp
   runtime/program_end.cpp
   serial/port_io.cpp
   serial/port_setup.cpp

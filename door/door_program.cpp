@@ -4,6 +4,7 @@
 #include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "screen/console.h"
 #include "screen/door_output.h"
 #include "screen/rip_probe.h"
@@ -11,23 +12,15 @@
 #include "serial/serial_port.h"
 #include "setup/config.h"
 #include "base/door_info.h"
+#include "base/text_attribute.h"
 
 constinit bool GraphicsCaller = false;
 
 namespace {
 
-constexpr uint8_t ScreenWidth = 80;
-constexpr uint8_t WorkWindowBottom = 23;
-constexpr uint8_t StatusAreaTop = 24;
-constexpr uint8_t StatusAreaBottom = 25;
-
 constexpr int16_t LineDataBits = 8;
 constexpr int16_t LineParityNone = 0;
 constexpr int16_t LineStopBits = 1;
-
-constexpr int16_t Black = 0;
-constexpr int16_t LightGrey = 7;
-constexpr int16_t LightGreen = 10;
 
 constexpr uint16_t TitleReadMilliseconds = 1000;
 constexpr uint16_t TitleFadeMilliseconds = 3000;
@@ -53,7 +46,7 @@ void DoorStartup()
     ConsoleSetRetraceWait(false);
     LocalAttr = PlainAttr;
     ConsoleClearWindow();
-    ConsoleSetWindow(1, 1, ScreenWidth, WorkWindowBottom);
+    ConsoleSetWindow(1, 1, ScreenColumns, WorkWindowBottom);
     DrawStatusLine(true);
 }
 
@@ -68,22 +61,22 @@ void ProbeGraphics()
 void ShowTitle()
 {
     if (GraphicsCaller)
-        DoorSetColor(LightGreen, Black);
+        DoorSetColor(Colour::LightGreen, Colour::Black);
     DoorWrite(TitleName);
     DoorWrite(TitleVersion);
     DoorWriteLn(TitleNotice);
     WaitMilliseconds(TitleReadMilliseconds);
-    DoorSetColor(Black, Black);
+    DoorSetColor(Colour::Black, Colour::Black);
     WaitMilliseconds(TitleFadeMilliseconds);
     DoorClearScreen();
 }
 
 void DoorShutdown()
 {
-    DoorSetColor(LightGrey, Black);
+    DoorSetColor(Colour::LightGrey, Colour::Black);
     ClosePort();
     LocalAttr = PlainAttr;
-    ConsoleSetWindow(1, StatusAreaTop, ScreenWidth, StatusAreaBottom);
+    ConsoleSetWindow(1, StatusTop, ScreenColumns, StatusBottom);
     ConsoleClearWindow();
     ShutdownHook = nullptr;
 }

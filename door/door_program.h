@@ -7,5 +7,3 @@ void DoorStartup();
 void ProbeGraphics();
 void ShowTitle();
 void DoorShutdown();
-// Start-up, the door body and the normal end; does not return.
-[[noreturn]] void RunDoor();

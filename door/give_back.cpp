@@ -5,13 +5,13 @@
 #include "platform/files.h"
 #include "screen/door_output.h"
 #include "base/door_info.h"
+#include "base/text_attribute.h"
 #include "setup/number_syntax.h"
 #include "setup/text_file.h"
+#include "base/string_helpers.h"
 
 namespace {
 
-constexpr int16_t White = 15;
-constexpr int16_t Black = 0;
 constexpr int16_t MinutesPerHour = 60;
 constexpr int16_t MinutesPerDay = 1440;
 constexpr uint8_t LinesBeforeMinutes = 7;
@@ -85,7 +85,7 @@ int16_t AddMinutes(int16_t minutes, int16_t elapsed)
 
 void GiveTimeBack()
 {
-    DoorSetColor(White, Black);
+    DoorSetColor(Colour::White, Colour::Black);
 
     String directory = String::From("r:\\wc30\\wcwork\\node");
     AppendDecimal(directory, DoorInfo.NodeNumber);

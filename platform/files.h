@@ -2,8 +2,9 @@
 // DOS file services. Names are DOS names (drive letter, backslashes or
 // slashes, any case). Every operation returns 0 on success or the run-time
 // error number of the failure: the DOS error code (2 file not found, 3 path
-// not found, 4 too many open files, 5 access denied, 6 invalid handle), or
-// CriticalErrorBase plus the DOS critical-error code for a failing disk.
+// not found, 4 too many open files, 5 access denied, 6 invalid handle, 17 a
+// rename to another drive), or CriticalErrorBase plus the code INT 24h
+// reports for a failing disk.
 #include <stdint.h>
 
 #include "base/short_string.h"
@@ -17,9 +18,30 @@ constexpr uint16_t PathNotFound = 3;
 constexpr uint16_t TooManyOpenFiles = 4;
 constexpr uint16_t AccessDenied = 5;
 constexpr uint16_t InvalidHandle = 6;
+// Rename to another drive; DOS has no move across drives.
+constexpr uint16_t NotSameDevice = 17;
 constexpr uint16_t CriticalErrorBase = 150;
-constexpr uint16_t DriveNotReady = CriticalErrorBase + 2;
 } // namespace DosError
+
+// The code INT 24h reports, added to DosError::CriticalErrorBase.
+namespace CriticalError {
+constexpr uint16_t WriteProtected = 0;
+constexpr uint16_t DriveNotReady = 2;
+constexpr uint16_t WriteFault = 10;
+constexpr uint16_t ReadFault = 11;
+constexpr uint16_t GeneralFailure = 12;
+} // namespace CriticalError
+
+namespace DosError {
+constexpr uint16_t DriveNotReady = CriticalErrorBase + CriticalError::DriveNotReady;
+} // namespace DosError
+
+// The run-time errors of the text files built on these services: a write
+// that did not all reach the disk, a file used that is not open, a number
+// text that is not a number.
+constexpr uint16_t DiskWriteError = 101;
+constexpr uint16_t FileNotOpen = 103;
+constexpr uint16_t InvalidNumericFormat = 106;
 
 enum class FileAccess : uint8_t { Read, ReadWrite };
 

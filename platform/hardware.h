@@ -17,3 +17,7 @@ void SetInterruptVector(uint8_t vector, FarPointer handler);
 // The far pointer of the serial interrupt entry, which saves the machine
 // state, calls PortInterrupt and returns from the interrupt.
 FarPointer SerialInterruptEntry();
+
+// The core's serial interrupt handler, which the entry calls. With 1023 bytes
+// waiting it drops a new byte rather than let the ring read as empty.
+void PortInterrupt();

@@ -13,3 +13,7 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count);
 
 // Gives back what the platform took over at start and ends the process.
 [[noreturn]] void ExitProcess(uint8_t exitCode);
+
+// The core's program, which the platform's start-up runs once the machine is
+// set up: start-up, the door body and the normal end; does not return.
+[[noreturn]] void RunDoor();

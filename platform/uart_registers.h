@@ -13,6 +13,14 @@ constexpr uint16_t Com3Base = 0x3E8;
 constexpr uint16_t Com4Base = 0x2E8;
 constexpr uint16_t RegisterCount = 8;
 
+// The standard COM ports: COM1 and COM3 on IRQ 4, COM2 and COM4 on IRQ 3.
+struct ComPort {
+    uint16_t base;
+    uint8_t irq;
+};
+constexpr uint8_t ComPortCount = 4;
+constexpr ComPort ComPorts[ComPortCount] = {{Com1Base, 4}, {Com2Base, 3}, {Com3Base, 4}, {Com4Base, 3}};
+
 // With LCR bit 7 (divisor-latch access) clear:
 constexpr uint16_t ReceiveBuffer = 0;   // read
 constexpr uint16_t TransmitHolding = 0; // write
@@ -62,6 +70,14 @@ constexpr uint8_t FcrTrigger8 = 0x80;
 constexpr uint8_t FcrTrigger14 = 0xC0;
 constexpr uint8_t FifoDepth = 16;
 
+// The receive FIFO's trigger levels: bytes waiting before the UART asks
+// for service, and the FCR bits that choose each.
+struct FifoTrigger {
+    uint8_t level;
+    uint8_t bits;
+};
+constexpr FifoTrigger FifoTriggers[] = {{1, FcrTrigger1}, {4, FcrTrigger4}, {8, FcrTrigger8}, {14, FcrTrigger14}};
+
 // Line control register.
 constexpr uint8_t LcrWordLengthMask = 0x03; // data bits minus 5
 constexpr uint8_t LcrTwoStopBits = 0x04;
@@ -71,6 +87,8 @@ constexpr uint8_t LcrStickParity = 0x20;
 constexpr uint8_t LcrBreak = 0x40;
 constexpr uint8_t LcrDivisorLatch = 0x80;
 constexpr uint8_t LcrShortestWord = 5;
+// The bits that make the frame; break and the divisor latch are no part of it.
+constexpr uint8_t LcrFrameBits = LcrWordLengthMask | LcrTwoStopBits | LcrParityEnable | LcrEvenParity | LcrStickParity;
 
 // Modem control register.
 constexpr uint8_t McrDtr = 0x01;

@@ -18,6 +18,8 @@ void VideoSetCursor(uint8_t column, uint8_t row);
 void VideoGetCursor(uint8_t& column, uint8_t& row);
 
 // Cursor shape: start scan line in the high byte, end scan line in the low byte.
+// Bit 5 of the start scan line turns the cursor off: the shape of a hidden cursor.
+constexpr uint16_t CursorHiddenShape = 0x2000;
 uint16_t VideoGetCursorShape();
 void VideoSetCursorShape(uint16_t shape);
 

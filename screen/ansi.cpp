@@ -2,6 +2,8 @@
 
 #include "screen/console.h"
 #include "base/control_codes.h"
+#include "base/string_helpers.h"
+#include "base/text_attribute.h"
 
 constinit String EscBuffer;
 constinit int16_t EscSavedColumn = 1;
@@ -136,19 +138,13 @@ void StepBracket(uint8_t ch)
     }
 }
 
-// Colour codes swap blue and red, cyan and brown against the PC's numbers.
-constexpr uint8_t PcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr uint8_t ForegroundBits = 0x07;
-constexpr uint8_t BrightBit = 0x08;
-constexpr uint8_t BackgroundBits = 0x70;
-constexpr uint8_t BlinkBit = 0x80;
-constexpr uint8_t BackgroundShift = 4;
+using namespace TextAttribute;
+
 constexpr uint16_t ResetCode = 0;
 constexpr uint16_t BrightCode = 1;
 constexpr uint16_t BlinkCode = 5;
 constexpr uint16_t FirstForegroundCode = 30;
 constexpr uint16_t FirstBackgroundCode = 40;
-constexpr uint16_t ColourCount = 8;
 
 void ApplyColourCode(uint16_t code)
 {
@@ -159,10 +155,10 @@ void ApplyColourCode(uint16_t code)
     } else if (code == BlinkCode) {
         LocalAttr = static_cast<uint8_t>(LocalAttr | BlinkBit);
     } else if (code >= FirstForegroundCode && code < FirstForegroundCode + ColourCount) {
-        const uint8_t colour = PcColourOfAnsi[code - FirstForegroundCode];
+        const uint8_t colour = AnsiColourOrder[code - FirstForegroundCode];
         LocalAttr = static_cast<uint8_t>((LocalAttr & ~ForegroundBits) | colour);
     } else if (code >= FirstBackgroundCode && code < FirstBackgroundCode + ColourCount) {
-        const uint8_t colour = PcColourOfAnsi[code - FirstBackgroundCode];
+        const uint8_t colour = AnsiColourOrder[code - FirstBackgroundCode];
         LocalAttr = static_cast<uint8_t>((LocalAttr & ~BackgroundBits) | (colour << BackgroundShift));
     }
 }
@@ -242,20 +238,6 @@ void StepParameters(uint8_t ch)
 }
 
 } // namespace
-
-bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
-
-uint16_t TakeNumber(String& text)
-{
-    uint16_t number = 0;
-    uint8_t taken = 0;
-    while (taken < text.length && IsDigit(text[taken])) {
-        number = static_cast<uint16_t>(number * 10u + (text[taken] - '0'));
-        ++taken;
-    }
-    text.RemoveFront(taken);
-    return number;
-}
 
 void LocalAnsiChar(uint8_t ch)
 {

@@ -12,6 +12,3 @@ extern constinit int16_t EscSavedRow;
 
 void LocalWrite(const String& text);
 void LocalAnsiChar(uint8_t ch);
-// Takes the leading decimal digits off the text (modulo 65536).
-uint16_t TakeNumber(String& text);
-bool IsDigit(uint8_t ch);

@@ -4,12 +4,12 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "base/control_codes.h"
+#include "base/string_helpers.h"
 
 constinit uint8_t LocalAttr = PlainAttr;
 
 namespace {
 
-constexpr uint8_t BlinkBit = 0x80;
 constexpr uint8_t ExtendedKeyPrefix = 0;
 
 // Window and cursor in 0-based screen coordinates.
@@ -96,7 +96,7 @@ void ConsoleInit()
     VideoGetCursor(cursorX, cursorY);
     if (cursorX >= ScreenColumns || cursorY >= ScreenRows)
         cursorX = cursorY = 0;
-    LocalAttr = static_cast<uint8_t>((VideoReadCell(CellIndex(cursorX, cursorY)) >> 8) & ~BlinkBit);
+    LocalAttr = static_cast<uint8_t>((VideoReadCell(CellIndex(cursorX, cursorY)) >> 8) & ~TextAttribute::BlinkBit);
 }
 
 void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "base/short_string.h"
+#include "base/text_attribute.h"
 
-constexpr uint8_t PlainAttr = 7;
 constexpr uint8_t LineInputLimit = 126;
 
 // The console's current text attribute.

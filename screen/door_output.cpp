@@ -6,28 +6,30 @@
 #include "serial/serial_port.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
+#include "base/text_attribute.h"
 
 namespace {
 
-constexpr uint16_t ForegroundBits = 0x07;
-constexpr uint16_t BrightBit = 0x08;
-constexpr uint16_t BackgroundBits = 0x70;
-constexpr uint16_t BlinkBit = 0x80;
-constexpr uint16_t AttributeBits = 0xFF;
-constexpr uint8_t BackgroundShift = 4;
-constexpr uint16_t HalfAttribute = 16;
-constexpr int16_t PlainForeground = 7;
-constexpr int16_t PlainBackground = 0;
+using namespace TextAttribute;
 
-// ANSI numbers blue and red, cyan and brown the other way round from the PC.
-constexpr const char* ForegroundCodes[8] = {";30", ";34", ";32", ";36", ";31", ";35", ";33", ";37"};
-constexpr const char* BackgroundCodes[8] = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
+constexpr uint16_t AttributeBits = 0xFF;
+// The half of an attribute byte that a colour number fills: the background
+// half carries the blink bit as 8 to 15.
+constexpr uint16_t HalfAttribute = 1 << BackgroundShift;
 
 uint16_t CombineAttribute(int16_t foreground, int16_t background)
 {
     const uint16_t combined =
         static_cast<uint16_t>(static_cast<uint16_t>(foreground) | static_cast<uint16_t>(background) * HalfAttribute);
     return static_cast<uint16_t>(combined & AttributeBits);
+}
+
+// ";3n" for a foreground, ";4n" for a background: n is the ANSI number.
+void AppendColourCode(String& sequence, uint8_t kind, uint16_t colour)
+{
+    sequence.Append(';');
+    sequence.Append(kind);
+    sequence.Append(static_cast<uint8_t>('0' + AnsiColourOrder[colour]));
 }
 
 String LineBreak()
@@ -51,8 +53,8 @@ String BuildColorSequence(uint16_t attribute)
         sequence.Append(";5");
     if ((attribute & BrightBit) != 0)
         sequence.Append(";1");
-    sequence.Append(ForegroundCodes[attribute & ForegroundBits]);
-    sequence.Append(BackgroundCodes[(attribute & BackgroundBits) >> BackgroundShift]);
+    AppendColourCode(sequence, '3', attribute & ForegroundBits);
+    AppendColourCode(sequence, '4', (attribute & BackgroundBits) >> BackgroundShift);
     sequence.Append('m');
     return sequence;
 }
@@ -88,12 +90,8 @@ void DoorWriteLn(const String& text)
 {
     DoorWrite(text);
     const uint8_t remembered = LocalAttr;
-    DoorSetColor(PlainForeground, PlainBackground);
-    const String lineBreak = LineBreak();
-    LocalWrite(lineBreak);
-    if (CallerOnLine())
-        RemoteWrite(lineBreak);
-    // The background half carries the blink bit as 8 to 15.
+    DoorSetColor(Colour::LightGrey, Colour::Black);
+    DoorWrite(LineBreak());
     DoorSetColor(static_cast<int16_t>(remembered % HalfAttribute), static_cast<int16_t>(remembered / HalfAttribute));
 }
 

@@ -27,7 +27,6 @@ constexpr int16_t SlowLineAnswerSeconds = 6;
 constexpr int16_t AnswerSeconds = 3;
 constexpr int16_t QuietGapSeconds = 1;
 constexpr int16_t RipAnswerMark = 'R';
-constexpr int16_t NoCharacter = -1;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "screen/console.h"
 #include "base/door_info.h"
+#include "base/string_helpers.h"
 
 constinit int16_t SavedCursorShape = -1;
 
@@ -15,11 +16,7 @@ constexpr int32_t SecondsPerDay = 86400;
 constexpr uint8_t FigureWidth = 3;
 
 constexpr uint8_t ScreenLeft = 1;
-constexpr uint8_t ScreenRight = 80;
 constexpr uint8_t WorkTop = 1;
-constexpr uint8_t WorkBottom = 23;
-constexpr uint8_t StatusTop = 24;
-constexpr uint8_t StatusBottom = 25;
 
 constexpr uint8_t TopRow = 1;
 constexpr uint8_t BottomRow = 2;
@@ -142,7 +139,7 @@ void DrawStatusLine(bool clear)
     const uint8_t row = ConsoleRow();
     const uint8_t attribute = LocalAttr;
 
-    ConsoleSetWindow(ScreenLeft, StatusTop, ScreenRight, StatusBottom);
+    ConsoleSetWindow(ScreenLeft, StatusTop, ScreenColumns, StatusBottom);
     LocalAttr = StatusAttr;
     if (clear)
         ConsoleClearWindow();
@@ -151,7 +148,7 @@ void DrawStatusLine(bool clear)
     else
         DrawKeyPage();
 
-    ConsoleSetWindow(ScreenLeft, WorkTop, ScreenRight, WorkBottom);
+    ConsoleSetWindow(ScreenLeft, WorkTop, ScreenColumns, WorkWindowBottom);
     ConsoleMoveTo(column, row);
     LocalAttr = attribute;
     RestoreCursor();

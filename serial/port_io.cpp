@@ -6,23 +6,20 @@
 // carrier reads as present. A door that was handed a caller's rate but no
 // usable port thus runs to its normal end instead of ending itself for a
 // lost carrier, and WaitChar gives its time-out at once.
+#include "base/control_codes.h"
 #include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/hardware.h"
 #include "platform/idle.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
+#include "serial/uart_access.h"
 #include "platform/uart_registers.h"
 
 namespace {
 
-constexpr uint8_t Xon = 0x11;
-constexpr uint8_t Xoff = 0x13;
 constexpr uint8_t NoByte = 255;
-constexpr int16_t NoCharacter = -1;
 constexpr int16_t TicksPerSecond = 18;
-
-uint16_t Register(uint16_t offset) { return static_cast<uint16_t>(PortBase + offset); }
 
 uint16_t NextRingIndex(uint16_t index) { return index + 1 == RxRingSize ? 0 : static_cast<uint16_t>(index + 1); }
 
@@ -150,7 +147,7 @@ void SendChar(uint8_t ch)
     uint16_t budget = SendTimeoutTicks;
 
     const uint8_t modemControl = PortRead(Register(Uart::ModemControl));
-    PortWrite(Register(Uart::ModemControl), modemControl | Uart::McrDtr | Uart::McrRts | Uart::McrOut2);
+    PortWrite(Register(Uart::ModemControl), modemControl | McrDoorLines);
 
     if (CtsFlow) {
         while (!ClearToSend()) {

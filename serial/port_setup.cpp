@@ -3,6 +3,7 @@
 #include "platform/hardware.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
+#include "serial/uart_access.h"
 #include "platform/uart_registers.h"
 #include "base/door_info.h"
 
@@ -52,15 +53,19 @@ struct PortTableEntry {
     uint16_t irqMask;
 };
 
-constexpr PortTableEntry StandardPort(uint16_t base, int16_t irq) { return {base, IrqVector(irq), IrqBit(irq)}; }
+constexpr PortTableEntry StandardPort(const Uart::ComPort& port)
+{
+    return {port.base, IrqVector(port.irq), IrqBit(port.irq)};
+}
 
-// COM1 and COM3 on IRQ 4, COM2 and COM4 on IRQ 3, all on the first controller.
+// All four standard ports are on the first controller.
 constexpr PortTableEntry PortTable[LastPort] = {
-    StandardPort(Uart::Com1Base, 4),
-    StandardPort(Uart::Com2Base, 3),
-    StandardPort(Uart::Com3Base, 4),
-    StandardPort(Uart::Com4Base, 3),
+    StandardPort(Uart::ComPorts[0]),
+    StandardPort(Uart::ComPorts[1]),
+    StandardPort(Uart::ComPorts[2]),
+    StandardPort(Uart::ComPorts[3]),
 };
+static_assert(LastPort == Uart::ComPortCount);
 
 void ChooseController(int16_t irq)
 {
@@ -74,8 +79,6 @@ void ChooseController(int16_t irq)
 }
 
 uint16_t MaskPort() { return static_cast<uint16_t>(PicBase + Pic::MaskOffset); }
-
-uint16_t Register(uint16_t offset) { return static_cast<uint16_t>(PortBase + offset); }
 
 } // namespace
 
@@ -106,13 +109,18 @@ void OpenPort(int16_t port)
     RxHead = 0;
     RxTail = 0;
     const uint8_t modemControl = PortRead(Register(Uart::ModemControl));
-    PortWrite(Register(Uart::ModemControl), modemControl | Uart::McrDtr | Uart::McrRts | Uart::McrOut2);
+    PortWrite(Register(Uart::ModemControl), modemControl | McrDoorLines);
     PortWrite(Register(Uart::InterruptEnable), Uart::IerReceivedData);
     const uint8_t mask = PortRead(MaskPort());
     PortWrite(MaskPort(), static_cast<uint8_t>(mask & ~PortIrqMask));
     EnableInterrupts();
 
     SetFifo(OpenTriggerLevel);
+    // The same enable once more, now that the FIFO is on: some UARTs (DOSBox's
+    // among them) arm the FIFO's character time-out only on an IER write made
+    // while the FIFO is enabled, and without it nothing shorter than the
+    // trigger level would ever be received.
+    PortWrite(Register(Uart::InterruptEnable), Uart::IerReceivedData);
     PortOpen = true;
 }
 
@@ -145,22 +153,9 @@ void SetFifo(int16_t triggerLevel)
     // The reset bits are never set: the FIFOs empty themselves when they
     // are switched on or off.
     uint8_t control = 0;
-    switch (triggerLevel) {
-    case 1:
-        control = Uart::FcrEnable | Uart::FcrTrigger1;
-        break;
-    case 4:
-        control = Uart::FcrEnable | Uart::FcrTrigger4;
-        break;
-    case 8:
-        control = Uart::FcrEnable | Uart::FcrTrigger8;
-        break;
-    case 14:
-        control = Uart::FcrEnable | Uart::FcrTrigger14;
-        break;
-    default:
-        break;
-    }
+    for (const Uart::FifoTrigger& trigger : Uart::FifoTriggers)
+        if (triggerLevel == trigger.level)
+            control = Uart::FcrEnable | trigger.bits;
     PortWrite(Register(Uart::FifoControl), control);
 }
 

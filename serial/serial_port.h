@@ -37,11 +37,6 @@ void SetLineParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopB
 // carrier is gone. Turning the FIFO off would drop those bytes.
 void WaitTransmitterEmpty();
 
-// The interrupt handler, entered through the platform's serial interrupt
-// entry. With 1023 bytes waiting it drops a new byte rather than let the
-// ring read as empty.
-void PortInterrupt();
-
 // With no port open these touch no I/O port: CharReady is false, ReadChar
 // gives 255, CarrierDetect is true (so a door with a caller's rate but no
 // port ends normally), SendChar drops the byte and WaitChar gives -1 at once.
@@ -52,6 +47,8 @@ bool CarrierDetect();
 // Sends one byte with CTS and XON/XOFF flow control; drops it after 2160
 // tick changes without CTS or an empty transmitter.
 void SendChar(uint8_t ch);
-// The byte received (0..255), or -1 after 18 x seconds tick changes. A lost
-// carrier ends the program instead of returning.
+// What WaitChar gives when no byte came in time.
+constexpr int16_t NoCharacter = -1;
+// The byte received (0..255), or NoCharacter after 18 x seconds tick
+// changes. A lost carrier ends the program instead of returning.
 int16_t WaitChar(int16_t seconds);

@@ -9,6 +9,7 @@
 #include "setup/number_syntax.h"
 #include "setup/setup_message.h"
 #include "setup/text_file.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ constexpr BbsType BbsTypes[] = {
     {"RBBS", ReadDorinfo1Def}, {"WC", ReadCallinfoBbs},  {"TRIBBS", ReadTribbsSys},
     {"WWIV", ReadChainTxt},    {"DOOR32", ReadDoor32Sys},
 };
-
-[[noreturn]] void ConfigError(const char* text, const String& detail, const char* tail)
-{
-    WriteErrorStart();
-    ConsoleWrite(text);
-    ConsoleWrite(detail);
-    ConsoleWrite(tail);
-    WriteMessageEnd();
-    EndProgram(ExitNormal);
-}
 
 void LocalLogon()
 {
@@ -64,29 +55,16 @@ bool LocalLogonRequested()
 
 } // namespace
 
-String UpperCase(const String& text)
-{
-    String upper = text;
-    for (uint8_t i = 0; i < upper.length; ++i)
-        if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z')
-            upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - ('a' - 'A'));
-    return upper;
-}
-
 void ReadConfig()
 {
-    if (ArgumentCount() < 1) {
-        WriteErrorStart();
-        ConsoleWrite(" ERROR: Config file name not specified on command line!");
-        WriteMessageEnd();
-        EndProgram(ExitNormal);
-    }
+    if (ArgumentCount() < 1)
+        ReportSetupError(" ERROR: Config file name not specified on command line!");
     String configPath;
     GetArgument(1, configPath);
 
     TextReader config;
     if (TextOpen(config, configPath) != 0)
-        ConfigError(" ERROR: Unable to open file '", configPath, "'!");
+        ReportSetupError(" ERROR: Unable to open file '", configPath, "'!");
 
     String bbsType;
     TextReadString(config, bbsType);
@@ -95,7 +73,7 @@ void ReadConfig()
     TextReadString(config, DoorInfo.ConfigLine4);
     DoorInfo.LockedBaud = TextReadNumber(config);
     if (TextTakeError(config) != 0)
-        ConfigError(" Error in configuration file '", configPath, "'!");
+        ReportSetupError(" Error in configuration file '", configPath, "'!");
 
     const uint16_t closeError = TextClose(config);
     if (closeError != 0)
@@ -118,7 +96,7 @@ void ReadConfig()
         }
     }
     if (selected == nullptr)
-        ConfigError(" Error in configuration--invalid BBS type '", upperType, "'!");
+        ReportSetupError(" Error in configuration--invalid BBS type '", upperType, "'!");
     selected->reader();
 
     if (DoorInfo.LockedBaud != 0) {
@@ -143,10 +121,6 @@ void ApplyIrqArgument()
     int32_t value = 0;
     TextToNumber(argument, value); // a text that is no number gives 0: the standard IRQ
     DoorInfo.IrqOverride = Low16(value);
-    if (DoorInfo.IrqOverride < 0 || DoorInfo.IrqOverride > HighestIrq) {
-        WriteErrorStart();
-        ConsoleWrite(" ERROR: Invalid Nonstandard IRQ!");
-        WriteMessageEnd();
-        EndProgram(ExitNormal);
-    }
+    if (DoorInfo.IrqOverride < 0 || DoorInfo.IrqOverride > HighestIrq)
+        ReportSetupError(" ERROR: Invalid Nonstandard IRQ!");
 }

@@ -3,7 +3,6 @@
 #include "base/short_string.h"
 
 void ReadConfig();
-String UpperCase(const String& text);
 // FirstName is FullName up to its first blank.
 void ApplyFirstNameRule();
 // Argument 2 as IrqOverride; an IRQ outside 0..15 ends the program.

@@ -1,10 +1,9 @@
 #include "setup/door32_line.h"
 
 #include "base/door_info.h"
+#include "base/string_helpers.h"
 #include "platform/caller_line.h"
-#include "runtime/program_end.h"
 #include "screen/console.h"
-#include "setup/config.h"
 #include "setup/number_syntax.h"
 #include "setup/setup_message.h"
 
@@ -20,8 +19,7 @@ constexpr int16_t TelnetCom = 1;
     ConsoleWrite(" in ");
     ConsoleWrite(UpperCase(DoorInfo.DropPath));
     ConsoleWrite("DOOR32.SYS is not an open socket!");
-    WriteMessageEnd();
-    EndProgram(ExitNormal);
+    EndSetupError();
 }
 
 } // namespace

@@ -1,22 +1,14 @@
 #include "setup/drop_file_report.h"
 
-#include "runtime/program_end.h"
-#include "screen/console.h"
-#include "setup/config.h"
 #include "base/door_info.h"
 #include "setup/setup_message.h"
+#include "base/string_helpers.h"
 
 namespace {
 
 [[noreturn]] void Report(const char* stageText, const char* tail, const char* tailEnd)
 {
-    WriteErrorStart();
-    ConsoleWrite(stageText);
-    ConsoleWrite(UpperCase(DoorInfo.DropPath));
-    ConsoleWrite(tail);
-    ConsoleWrite(tailEnd);
-    WriteMessageEnd();
-    EndProgram(ExitNormal);
+    ReportSetupError(stageText, UpperCase(DoorInfo.DropPath), tail, tailEnd);
 }
 
 } // namespace

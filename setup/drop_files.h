@@ -4,7 +4,6 @@
 #include "base/short_string.h"
 
 bool FileExists(const String& name);
-void TrimSpaces(String& text);
 
 void ReadDoorSys();
 void ReadDorinfo1Def();

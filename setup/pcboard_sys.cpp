@@ -8,6 +8,7 @@
 #include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -94,16 +95,6 @@ int32_t ConnectRate(const uint8_t* pcboard)
 }
 
 } // namespace
-
-void TrimSpaces(String& text)
-{
-    uint8_t leading = 0;
-    while (leading < text.length && text[leading] == Blank)
-        ++leading;
-    text.RemoveFront(leading);
-    while (!text.Empty() && text.Last() == Blank)
-        --text.length;
-}
 
 void ReadPcboardSys()
 {

@@ -1,5 +1,6 @@
 #include "setup/setup_message.h"
 
+#include "runtime/program_end.h"
 #include "screen/console.h"
 #include "base/control_codes.h"
 
@@ -20,4 +21,20 @@ void WriteMessageEnd()
 {
     ConsolePutChar(Cr);
     ConsolePutChar(Lf);
+}
+
+void ReportSetupError(const char* text, const String& detail, const char* tail, const char* tailEnd)
+{
+    WriteErrorStart();
+    ConsoleWrite(text);
+    ConsoleWrite(detail);
+    ConsoleWrite(tail);
+    ConsoleWrite(tailEnd);
+    EndSetupError();
+}
+
+void EndSetupError()
+{
+    WriteMessageEnd();
+    EndProgram(ExitNormal);
 }

@@ -10,3 +10,11 @@ void WriteErrorStart();
 // The character 254; the rest follows as for an error.
 void WriteInfoStart();
 void WriteMessageEnd();
+
+// Ends the message that WriteErrorStart began, and the program with exit
+// code 0: every set-up error ends this way.
+[[noreturn]] void EndSetupError();
+// A whole set-up error: the error message made of its parts (the empty ones
+// add nothing), then EndSetupError.
+[[noreturn]] void ReportSetupError(const char* text, const String& detail = String{}, const char* tail = "",
+                                   const char* tailEnd = "");

@@ -13,9 +13,6 @@
 #include "base/short_string.h"
 
 constexpr uint16_t TextBufferSize = 128;
-constexpr uint16_t InvalidNumericFormat = 106;
-constexpr uint16_t FileNotOpen = 103;
-constexpr uint16_t DiskWriteError = 101;
 constexpr uint8_t NumberTextLimit = 32;
 
 struct TextReader {

@@ -42,4 +42,7 @@ foreach(refused IN ITEMS
       ${CMAKE_BINARY_DIR}/core16_refused ${CMAKE_SOURCE_DIR}/tests/core16/${refused_source}.cpp "${refused_reason}")
 endforeach()
 
+# The folders include each other one way only.
+add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)
+
 include(tests/fuzz/fuzz.cmake)

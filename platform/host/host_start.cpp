@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/settings.h"
@@ -85,10 +86,11 @@ void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     SetSettings(ReadSettingsFromEnvironment());
+    MountDrives(Settings().drives);
     HostRedirectStandardOutputToError(StdioLinkConfigured());
     KeyboardInstallBreakHandler();
     SetUpTerminalAndKeyboard();
-    MachineStart();
+    MachineStart(Settings().comLinks);
     HostAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "door/door_program.h"
 #include "platform/host/host.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv)
 {

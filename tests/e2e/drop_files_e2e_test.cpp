@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 

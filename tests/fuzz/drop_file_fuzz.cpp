@@ -12,7 +12,7 @@
 
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
@@ -44,9 +44,7 @@ const std::string& DropDirectory()
         std::string pattern = (std::filesystem::temp_directory_path() / "vellamore-drop-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
-        HostSettings settings;
-        settings.drives['R'] = pattern;
-        SetSettings(settings);
+        MountDrives({{'R', pattern}});
         TrapProgramEnds();
         return pattern;
     }();

@@ -11,11 +11,12 @@
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
+#include "screen/status_line.h"
 
 namespace {
 
-constexpr uint8_t WorkRows = 23;
-constexpr uint16_t StatusCell = 0x70 << 8 | 'S';
+constexpr uint8_t WorkRows = WorkWindowBottom;
+constexpr uint16_t StatusCell = StatusAttr << 8 | 'S';
 
 void Check(bool condition)
 {

@@ -8,6 +8,7 @@
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
+#include "base/string_helpers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/host/drives/dos_errors.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -46,10 +46,7 @@ protected:
     {
         MakeDirectories(other);
         WriteFile(temp / "outside.txt", "outside");
-        HostSettings settings;
-        settings.drives['R'] = drive;
-        settings.drives['S'] = other;
-        SetSettings(settings);
+        MountDrives({{'R', drive}, {'S', other}});
         char* current = get_current_dir_name();
         savedDirectory = current;
         free(current);
@@ -69,7 +66,7 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(chdir(savedDirectory.c_str()), 0);
-        SetSettings(HostSettings{});
+        MountDrives({});
     }
 
     TempDir temp;

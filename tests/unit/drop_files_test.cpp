@@ -10,8 +10,9 @@
 
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/pc/machine.h"
+#include "platform/host/settings.h"
 #include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "base/door_info.h"
@@ -19,6 +20,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -207,9 +209,7 @@ class DropFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HostSettings settings;
-        settings.drives['R'] = drive.path();
-        SetSettings(settings);
+        MountDrives({{'R', drive.path()}});
         MakeDirectories(drive / "drop");
         DoorInfo = StartRecord();
         HostVideoReset();
@@ -219,7 +219,7 @@ protected:
     void TearDown() override
     {
         ReleaseProgramEnds();
-        SetSettings(HostSettings{});
+        MountDrives({});
     }
 
     std::string DropFile(const std::string& name) const { return drive / ("drop/" + name); }
@@ -564,16 +564,14 @@ TEST_F(Door32Telnet, AHandleThatIsNoConnectedSocketIsReportedAndNothingIsAttache
 TEST(FileExistence, AnEmptyNameIsNoFileWhateverTheFileSystemSays)
 {
     TempDir drive;
-    HostSettings settings;
-    settings.drives['R'] = drive.path();
-    SetSettings(settings);
+    MountDrives({{'R', drive.path()}});
     WriteFile(drive / "door.sys", "COM1:\r\n");
     EXPECT_TRUE(FileExists(String::From("R:\\DOOR.SYS")));
     EXPECT_TRUE(FileExists(String::From("r:\\door.sys")));
     EXPECT_FALSE(FileExists(String::From("R:\\DORINFO1.DEF")));
     EXPECT_FALSE(FileExists(String::From("")));
     EXPECT_FALSE(FileExists(String::From("Q:\\DOOR.SYS")));
-    SetSettings(HostSettings{});
+    MountDrives({});
 }
 
 struct TrimCase {
@@ -726,9 +724,7 @@ TEST_F(DropFiles, PcboardSysReportsTheFirstOfItsSixTests)
     };
     for (const Setup& s : setups) {
         TempDir dir;
-        HostSettings settings;
-        settings.drives['R'] = dir.path();
-        SetSettings(settings);
+        MountDrives({{'R', dir.path()}});
         MakeDirectories(dir / "drop");
         HostVideoReset();
         ConsoleInit();

@@ -7,7 +7,7 @@
 #include "platform/hardware.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
-#include "platform/host/settings.h"
+
 #include "platform/host/pc/uart_model.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
@@ -121,23 +121,19 @@ TEST_F(VirtualPc, SleepEndsWhenALinkHasNews)
 
 TEST_F(VirtualPc, StartBuildsUartsOnlyWhereALinkIsSet)
 {
-    HostSettings settings;
-    settings.comLinks = {"none", "", "none", ""};
-    SetSettings(settings);
-    MachineStart();
+    const std::array<std::string, 4> links = {"none", "", "none", ""};
+    MachineStart(links);
     for (int com = 1; com <= 4; ++com)
         EXPECT_EQ(MachineUart(com), nullptr);
 }
 
 TEST_F(VirtualPc, BadLinkSettingEndsWithItsMessage)
 {
-    HostSettings settings;
-    settings.comLinks = {"", "carrier-pigeon", "", ""};
-    SetSettings(settings);
+    const std::array<std::string, 4> links = {"", "carrier-pigeon", "", ""};
     testing::internal::CaptureStderr();
     int exitCode = -1;
     try {
-        MachineStart();
+        MachineStart(links);
     } catch (const ProgramEnded& end) {
         exitCode = end.exitCode;
     }
@@ -145,7 +141,6 @@ TEST_F(VirtualPc, BadLinkSettingEndsWithItsMessage)
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(message.rfind("vellamore: VELLAMORE_COM2: ", 0), 0u) << message;
     EXPECT_EQ(message.back(), '\n');
-    SetSettings(HostSettings{});
 }
 
 TEST_F(VirtualPc, ResetPutsTheBiosVectorsBack)

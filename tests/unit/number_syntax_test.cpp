@@ -3,6 +3,7 @@
 #include <string>
 
 #include "setup/number_syntax.h"
+#include "base/string_helpers.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/settings.h"
+#include "platform/host/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
+#include "base/string_helpers.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ const std::vector<ReadCase> ReadCases = {
 
 TEST(TextFile, ReadingStepsFollowTheDosTextRules)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     for (const ReadCase& c : ReadCases) {
         WriteFile(dir / "case.txt", c.content);
@@ -79,7 +80,7 @@ TEST(TextFile, ReadingStepsFollowTheDosTextRules)
 
 TEST(TextFile, ALongLineGivesItsFirst255Characters)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     const std::string longLine(300, 'x');
     WriteFile(dir / "long.txt", longLine + "\r\nnext\r\n");
@@ -94,7 +95,7 @@ TEST(TextFile, ALongLineGivesItsFirst255Characters)
 
 TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TempDir dir;
     TextWriter writer;
     ASSERT_EQ(TextCreate(writer, HostName(dir / "out.txt")), 0);
@@ -112,7 +113,7 @@ TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
 
 TEST(TextFile, WriterReportsAFullDisk)
 {
-    SetSettings(HostSettings{});
+    MountDrives({});
     TextWriter writer;
     ASSERT_EQ(TextCreate(writer, String::From("/dev/full")), 0);
     const String line = String::From("0123456789");

@@ -10,11 +10,12 @@
 
 #include "platform/files.h"
 #include "platform/host/drives/dos_errors.h"
-#include "platform/host/settings.h"
 
 namespace {
 
 constexpr char CurrentDrive = 'C';
+
+DriveMap mountedDrives;
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
@@ -147,6 +148,8 @@ void DescribeEntry(HostName& result)
 
 } // namespace
 
+void MountDrives(const DriveMap& drives) { mountedDrives = drives; }
+
 HostName ResolveDosName(const String& name)
 {
     HostName result;
@@ -167,8 +170,8 @@ HostName ResolveDosName(const String& name)
 
     std::string root;
     std::vector<std::string> start;
-    const auto mapping = Settings().drives.find(result.drive);
-    if (mapping != Settings().drives.end()) {
+    const auto mapping = mountedDrives.find(result.drive);
+    if (mapping != mountedDrives.end()) {
         root = mapping->second;
     } else if (result.drive == CurrentDrive) {
         root = "/";

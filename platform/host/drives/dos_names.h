@@ -6,6 +6,7 @@
 // above the drive's directory.
 #include <stdint.h>
 
+#include <map>
 #include <string>
 
 #include "base/short_string.h"
@@ -27,5 +28,10 @@ struct HostName {
 
 // Longer names are cut to this many characters before they are looked at.
 constexpr uint8_t DosNameLimit = 79;
+
+// Drive letter (upper case) to host directory.
+using DriveMap = std::map<char, std::string>;
+// Maps the drives (HostStart, from the settings); replaces the earlier map.
+void MountDrives(const DriveMap& drives);
 
 HostName ResolveDosName(const String& name);

@@ -50,7 +50,7 @@ public:
     {
         // Rate 0 would be B0, which hangs up the line: the speed stays then.
         const speed_t speed = bitsPerSecond == 0 ? appliedSpeed_ : NearestTermiosSpeed(bitsPerSecond);
-        const uint8_t frame = lineControl & LineControl::FrameBits;
+        const uint8_t frame = lineControl & Uart::LcrFrameBits;
         if (speed == appliedSpeed_ && frame == appliedFrame_)
             return;
         termios mode{};

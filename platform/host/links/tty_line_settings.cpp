@@ -36,16 +36,16 @@ speed_t NearestTermiosSpeed(uint32_t bitsPerSecond)
 tcflag_t TermiosFrameFlags(uint8_t lineControl)
 {
     constexpr tcflag_t WordSizes[] = {CS5, CS6, CS7, CS8};
-    tcflag_t flags = WordSizes[lineControl & LineControl::WordLengthMask];
-    if (lineControl & LineControl::TwoStopBits)
+    tcflag_t flags = WordSizes[lineControl & Uart::LcrWordLengthMask];
+    if (lineControl & Uart::LcrTwoStopBits)
         flags |= CSTOPB;
-    if (!(lineControl & LineControl::ParityEnable))
+    if (!(lineControl & Uart::LcrParityEnable))
         return flags;
     flags |= PARENB;
-    if (!(lineControl & LineControl::EvenParity))
+    if (!(lineControl & Uart::LcrEvenParity))
         flags |= PARODD;
     // Stick parity: the bit is always 1 (mark) with PARODD, always 0 (space) without.
-    if (lineControl & LineControl::StickParity)
+    if (lineControl & Uart::LcrStickParity)
         flags |= CMSPAR;
     return flags;
 }

@@ -18,20 +18,14 @@
 #include "platform/host/links/link.h"
 #include "platform/host/pc/pic_model.h"
 #include "platform/host/pc/serial_card.h"
-#include "platform/host/settings.h"
 #include "platform/host/pc/uart_model.h"
 #include "platform/process.h"
 #include "platform/pic_registers.h"
-#include "serial/serial_port.h"
 #include "platform/uart_registers.h"
 
 namespace {
 
-constexpr int ComCount = 4;
-constexpr std::array<uint16_t, ComCount> ComBases = {Uart::Com1Base, Uart::Com2Base, Uart::Com3Base,
-                                                    Uart::Com4Base};
-// COM1 and COM3 share IRQ 4, COM2 and COM4 IRQ 3.
-constexpr std::array<uint8_t, ComCount> ComStandardIrqs = {4, 3, 4, 3};
+constexpr int ComCount = Uart::ComPortCount;
 
 constexpr int VectorCount = 256;
 // The BIOS's handlers sit in its segment; each vector gets a distinct one.
@@ -132,14 +126,14 @@ void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
     std::unique_ptr<SerialCard>& card = machine.cards[index];
     if (card)
         machine.controllers.SetIrqLine(card->Irq(), false);
-    uint8_t line = static_cast<uint8_t>(irq == 0 ? ComStandardIrqs[index] : irq);
+    uint8_t line = static_cast<uint8_t>(irq == 0 ? Uart::ComPorts[index].irq : irq);
     if (line == Pic::CascadeIrq)
         line = BusIrq2Line;
     card = std::make_unique<SerialCard>(std::move(link), line);
     card->Chip().SetInterruptListener([&machine, line](bool level) { machine.controllers.SetIrqLine(line, level); });
     UartModel* uart = &card->Chip();
     machine.bus.Map(
-        ComBases[index], Uart::RegisterCount, [uart](uint16_t offset) { return uart->Read(offset); },
+        Uart::ComPorts[index].base, Uart::RegisterCount, [uart](uint16_t offset) { return uart->Read(offset); },
         [uart](uint16_t offset, uint8_t value) { uart->Write(offset, value); });
 }
 
@@ -176,15 +170,14 @@ UartModel* MachineUart(int com)
 
 void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
 
-void MachineStart()
+void MachineStart(const std::array<std::string, ComCount>& comLinks)
 {
     MachineReset();
-    const HostSettings& settings = Settings();
     // Every wiring is checked before any link opens: a bad one ends the
     // program before a listening link waits for a caller.
     std::array<ComWiring, ComCount> wirings{};
     for (int com = 1; com <= ComCount; ++com) {
-        const std::string& setting = settings.comLinks[com - 1];
+        const std::string& setting = comLinks[com - 1];
         std::string error;
         if (!ReadComWiring(setting, wirings[com - 1], error)) {
             std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());

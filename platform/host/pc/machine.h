@@ -2,17 +2,20 @@
 // The virtual PC behind platform/hardware.h: I/O port bus, UARTs with their
 // links, interrupt controllers, vector table, interrupt flag and BIOS tick.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class Link;
 class UartModel;
 
-// Builds the machine from the settings: a UART at each COM address that has
-// a link. Called once by HostStart. A bad link setting ends the process
-// with exit code 1.
-void MachineStart();
+// Builds the machine with a UART at each COM address that has a link:
+// `comLinks` holds the link settings of COM1 to COM4 (empty or "none": no
+// UART). Called once by HostStart. A bad link setting ends the process with
+// exit code 1.
+void MachineStart(const std::array<std::string, 4>& comLinks);
 // Closes the links (at the end of the program).
 void MachineStop();
 // Runs the serial handler if an interrupt is due; called at every platform

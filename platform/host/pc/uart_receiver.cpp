@@ -20,16 +20,11 @@ std::size_t UartModel::TriggerLevel() const
 {
     if (!FifoEnabled())
         return 1;
-    switch (fifoControl_ & Uart::FcrTriggerMask) {
-    case Uart::FcrTrigger4:
-        return 4;
-    case Uart::FcrTrigger8:
-        return 8;
-    case Uart::FcrTrigger14:
-        return 14;
-    default:
-        return 1;
-    }
+    std::size_t level = 1;
+    for (const Uart::FifoTrigger& trigger : Uart::FifoTriggers)
+        if ((fifoControl_ & Uart::FcrTriggerMask) == trigger.bits)
+            level = trigger.level;
+    return level;
 }
 
 uint64_t UartModel::CharacterNanoseconds() const

@@ -10,14 +10,9 @@
 
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/video_memory.h"
+#include "base/control_codes.h"
 
 namespace {
-
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t Enter = 13;
-constexpr uint8_t LineFeed = 10;
-constexpr uint8_t Delete = 127;
-constexpr uint8_t CtrlC = 3;
 
 int keyboardFd = -1;
 bool fromTerminal = false;
@@ -55,10 +50,10 @@ int16_t KeyboardReadKey()
         uint8_t byte = 0;
         const ssize_t got = read(keyboardFd, &byte, 1);
         if (got == 1) {
-            if (byte == LineFeed && !fromTerminal)
-                return Enter;
-            if (byte == Delete)
-                return Backspace;
+            if (byte == Lf && !fromTerminal)
+                return Cr;
+            if (byte == Del)
+                return Bs;
             return byte;
         }
         if (got < 0 && errno == EINTR)

@@ -18,6 +18,8 @@
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
+#include "base/control_codes.h"
+#include "base/text_attribute.h"
 
 namespace {
 
@@ -28,15 +30,9 @@ constexpr char ShowTerminalCursor[] = "\x1b[?25h";
 // colours, the cursor shown, and on the line below the screen's last row
 // (a terminal of 25 rows scrolls the image up by one).
 constexpr char RestoreText[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
-constexpr char Bell = 7;
 
-constexpr uint16_t CursorDisableBit = 0x2000; // bit 5 of the start scan line
 constexpr uint16_t CharacterBits = 0x00FF;
 constexpr uint8_t AttributeShift = 8;
-constexpr uint8_t ForegroundBits = 0x0F;      // colour and bright bit
-constexpr uint8_t BackgroundBits = 0x07;
-constexpr uint8_t BackgroundShift = 4;
-constexpr uint8_t BlinkBit = 0x80;
 constexpr int NoPosition = -1;
 
 // Code page 437 as Unicode; the control codes have their PC glyphs.
@@ -89,12 +85,12 @@ std::string Utf8(char16_t codePoint)
 
 std::string ColourSgr(uint8_t attribute)
 {
-    const Rgb& foreground = Palette[attribute & ForegroundBits];
-    const Rgb& background = Palette[(attribute >> BackgroundShift) & BackgroundBits];
+    const Rgb& foreground = Palette[attribute & TextAttribute::ForegroundBrightBits];
+    const Rgb& background = Palette[(attribute & TextAttribute::BackgroundBits) >> TextAttribute::BackgroundShift];
     std::string text = "\x1b[0;38;2;" + std::to_string(foreground.red) + ";" + std::to_string(foreground.green) + ";" +
                        std::to_string(foreground.blue) + ";48;2;" + std::to_string(background.red) + ";" +
                        std::to_string(background.green) + ";" + std::to_string(background.blue);
-    if ((attribute & BlinkBit) != 0)
+    if ((attribute & TextAttribute::BlinkBit) != 0)
         text += ";5";
     text += "m";
     return text;
@@ -177,7 +173,7 @@ void DrawCell(int cell, uint16_t content)
 
 void PlaceCursor(const VideoState& video)
 {
-    const bool visible = (video.cursorShape & CursorDisableBit) == 0;
+    const bool visible = (video.cursorShape & CursorHiddenShape) == 0;
     if (!visible) {
         HideWhileDrawing();
         return;
@@ -231,5 +227,6 @@ void TerminalViewBell()
 {
     if (view.fd < 0)
         return;
-    WriteAll(&Bell, 1);
+    const char bell = Bel;
+    WriteAll(&bell, 1);
 }

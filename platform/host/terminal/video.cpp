@@ -7,10 +7,11 @@
 #include "platform/host/terminal/terminal_view.h"
 #include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
+#include "base/text_attribute.h"
 
 namespace {
 
-constexpr uint16_t BlankCell = 0x0720;
+constexpr uint16_t BlankCell = PlainAttr << 8 | ' ';
 constexpr uint16_t DefaultCursorShape = 0x0607;
 
 VideoState video = [] {

@@ -1,0 +1,54 @@
+#include "base/string_helpers.h"
+
+#include "base/control_codes.h"
+
+String UpperCase(const String& text)
+{
+    String upper = text;
+    for (uint8_t i = 0; i < upper.length; ++i)
+        if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z')
+            upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - ('a' - 'A'));
+    return upper;
+}
+
+void TrimSpaces(String& text)
+{
+    uint8_t leading = 0;
+    while (leading < text.length && text[leading] == Blank)
+        ++leading;
+    text.RemoveFront(leading);
+    while (!text.Empty() && text.Last() == Blank)
+        --text.length;
+}
+
+bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
+uint16_t TakeNumber(String& text)
+{
+    uint16_t number = 0;
+    uint8_t taken = 0;
+    while (taken < text.length && IsDigit(text[taken])) {
+        number = static_cast<uint16_t>(number * 10u + (text[taken] - '0'));
+        ++taken;
+    }
+    text.RemoveFront(taken);
+    return number;
+}
+
+void AppendDecimal(String& text, int32_t value)
+{
+    // Unsigned magnitude so that the most negative value needs no special case.
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        text.Append('-');
+        magnitude = 0u - magnitude;
+    }
+    uint8_t digits[10];
+    uint8_t count = 0;
+    do {
+        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    while (count > 0)
+        text.Append(digits[--count]);
+}
