@@ -8,35 +8,12 @@
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
 
-const std::string Clear = "\x1b[2J";
-const std::string LightGreen = "\x1b[0;1;32;40m";
-const std::string LightGrey = "\x1b[0;37;40m";
-const std::string BlackOnBlack = "\x1b[0;30;40m";
-const std::string White = "\x1b[0;1;37;40m";
-const std::string Title = "      Vellamore 1.00";
-// WILL/DO BINARY, WILL/DO SUPPRESS-GO-AHEAD, WILL ECHO.
-const std::string TelnetOpening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x01", 15);
-
 constexpr int Node = 3;
-
-std::string NoticeIn(const std::string& received)
-{
-    const std::size_t start = received.find(Title);
-    if (start == std::string::npos)
-        return "";
-    const std::size_t from = start + Title.size();
-    return received.substr(from, received.find_first_of("\x1b\r", from) - from);
-}
-
-std::string TelnetAnsiCall(const std::string& notice)
-{
-    return TelnetOpening + Clear + RipQuery + LightGreen + Title + notice + LightGrey + "\r\n" + LightGreen +
-           BlackOnBlack + Clear + White + LightGrey;
-}
 
 std::vector<std::string> UserInfo()
 {
@@ -107,8 +84,6 @@ private:
     std::unique_ptr<ScriptedCaller> caller_;
 };
 
-CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
-
 class Door32 : public ::testing::Test {
 protected:
     ProgramResult RunDoor(const std::map<std::string, std::string>& environment = {})
@@ -128,14 +103,14 @@ TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTime
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR.SYS", DoorSys());
-    TcpCall gapCall({Answer("RIPSCRIP015410")});
+    TcpCall gapCall({AnswerRipQuery("RIPSCRIP015410")});
     const ProgramResult gapResult = RunDoor({{"VELLAMORE_COM1", "fd:" + std::to_string(gapCall.Handle()) + ",telnet"}});
     const std::string gapReceived = gapCall.HangUp();
     ASSERT_EQ(gapResult.exitCode, 0) << gapResult.standardError;
 
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
-    TcpCall call({Answer("RIPSCRIP015410")});
+    TcpCall call({AnswerRipQuery("RIPSCRIP015410")});
     tree_.WriteDropFile("door32.sys", Door32Sys(std::to_string(call.Handle())));
     const ProgramResult result = RunDoor();
     const std::string received = call.HangUp();
@@ -143,7 +118,7 @@ TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTime
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     EXPECT_FALSE(NoticeIn(received).empty());
-    EXPECT_EQ(received, TelnetAnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, TelnetOpening + AnsiCall(NoticeIn(received)));
     EXPECT_EQ(received, gapReceived);
     std::vector<std::string> expected = UserInfo();
     expected[7] = "52";
@@ -159,13 +134,13 @@ TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR32.SYS", Door32Sys("999"));
-    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::WaitingForTheDoor({AnswerRipQuery("RIPSCRIP015410")});
     const ProgramResult result = RunDoor({{"VELLAMORE_COM1", caller->Setting()}});
     caller->Finish();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_EQ(received, TelnetAnsiCall(NoticeIn(received)).substr(TelnetOpening.size()));
+    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
     EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
 }
 
