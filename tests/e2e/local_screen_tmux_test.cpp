@@ -116,14 +116,16 @@ public:
     TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
     ~TmuxPane() { Tmux("kill-server"); }
 
-    void Start(const std::string& script)
+    void Start(const std::string& script, int rows = 25)
     {
-        Tmux("-f /dev/null new-session -d -x 80 -y 25 -s door " + script);
+        Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) + " -s door " + script);
     }
     std::string Capture() { return Tmux("capture-pane -p -e -t door"); }
     std::string Plain() { return Tmux("capture-pane -p -t door"); }
     std::string Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
     void Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
+    // Keys by tmux's names (C-c, Left, F1), without Enter.
+    void Press(const std::string& keys) { Tmux("send-keys -t door " + keys); }
 
     // Polls until the plain pane text contains `text`; false after the patience bound.
     bool WaitFor(const std::string& text)
@@ -205,11 +207,10 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     ExpectText(rows[24], 66, "Time Left : 60", Black, LightGrey);
     for (int row = 2; row <= 23; ++row)
         EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos) << "row " << row;
-    EXPECT_EQ(cursor, "1 1 0,1\n") << "alternate screen on, cursor shown below the title";
+    EXPECT_EQ(cursor, "0 1 0,1\n") << "the normal screen, cursor shown below the title";
 
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "0\n");
-    EXPECT_EQ(pane.Plain().find("Vellamore"), std::string::npos) << "the terminal left the alternate screen";
     EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
 
     const ScreenImage screen = tree.Screen();
@@ -218,6 +219,61 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
         EXPECT_TRUE(screen.RowBlank(row, 0)) << "row " << row;
     EXPECT_TRUE(screen.RowBlank(24, 7));
     EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+// The door's last screen stays on the terminal when it ends, and what the
+// shell writes next comes below its 25 rows.
+struct EndCase {
+    const char* name;
+    std::vector<std::string> configuration;
+    std::string argument;
+    std::string keys; // pressed once the prompt shows, when there is one
+    std::string shown;
+    int exitCode;
+};
+
+TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
+{
+    if (RunCommand("command -v tmux").empty())
+        GTEST_SKIP() << "tmux is not installed";
+    const std::vector<EndCase> cases = {
+        {"set-up error", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "", "", "DOOR.SYS not found!", 0},
+        {"bad configuration", {"GAP", "R:\\DROP", "SYSOP", "", "many"}, "", "", "Error in configuration file", 0},
+        {"Ctrl-Break at the local logon", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "/L", "C-c",
+         "Please enter your name: ^C", 255},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BbsTree tree;
+        tree.WriteConfig(c.configuration);
+        const std::string script = tree.HostPath("run.sh");
+        // The shell outlives a Ctrl-C meant for the door.
+        WriteFile(script, "#!/bin/sh\n"
+                          "trap : INT\n"
+                          "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
+                              tree.ConfigPath() + "' " + c.argument + "\n"
+                          "echo \"door ended with $?\"\n"
+                          "exec sleep 600\n");
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+
+        TmuxPane pane;
+        pane.Start(script, 30);
+        if (!c.keys.empty()) {
+            ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+            pane.Press(c.keys);
+        }
+        const std::string ended = "door ended with " + std::to_string(c.exitCode);
+        ASSERT_TRUE(pane.WaitFor(ended)) << pane.Plain();
+        const std::string plain = pane.Plain();
+        const std::size_t message = plain.find(c.shown);
+        EXPECT_NE(message, std::string::npos) << plain;
+        EXPECT_LT(message, plain.find(ended)) << plain;
+        // The shell's line comes below the door's 25 rows.
+        const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+        ASSERT_GE(rows.size(), 26u);
+        EXPECT_EQ(RowText(rows[25]).rfind(ended, 0), 0u) << plain;
+        EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+    }
 }
 
 TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
@@ -236,14 +292,19 @@ TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
     ASSERT_EQ(chmod(script.c_str(), 0755), 0);
 
     TmuxPane pane;
-    pane.Start(script);
+    pane.Start(script, 30);
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "3\n");
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0\n");
-    EXPECT_NE(pane.Plain().find("Runtime error 003 at 0001:0003."), std::string::npos)
-        << "the node directory is missing; the report must outlive the door's screen:\n" << pane.Plain();
+    const std::string plain = pane.Plain();
+    EXPECT_NE(plain.find("Runtime error 003 at 0001:0003."), std::string::npos)
+        << "the node directory is missing; the report must outlive the door's screen:\n" << plain;
+    // Below the door's last screen, whose status rows the shut-down cleared.
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    ASSERT_GE(rows.size(), 26u);
+    EXPECT_EQ(RowText(rows[25]).rfind("Runtime error 003 at 0001:0003.", 0), 0u) << plain;
 }
 
 } // namespace
