@@ -15,6 +15,7 @@
 
 #include "tests/support/run_program.h"
 #include "base/string_helpers.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ TEST_P(EachBbsType, ShowsTheCallerAndGivesTheTimeBackOnTheCallersNode)
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFilesEndToEnd, EachBbsType, ::testing::ValuesIn(CallerRuns()),
-                         [](const ::testing::TestParamInfo<CallerRun>& info) { return std::string(info.param.bbsType); });
+                         NameOfCase);
 
 struct ReportRun {
     const char* name;

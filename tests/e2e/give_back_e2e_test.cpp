@@ -100,7 +100,9 @@ TEST(GiveBack, WorkedExamples)
          Concat({"a", "b", "c", "d", "e", "f", "10:45", "5", "g"}, std::vector<std::string>(9, ""))},
         {"an empty file", "", "10:47:00",
          Concat(Concat(std::vector<std::string>(7, ""), {"647"}), std::vector<std::string>(10, ""))},
-        {"Ctrl-Z ends the readable text", JoinCrLf(UserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00", {}},
+        // The Ctrl-Z stands at the end of line 4: what follows it is never read.
+        {"Ctrl-Z ends the readable text", JoinCrLf(UserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00",
+         Concat(Concat(Numbered(1, 4), {"", "", "", "647"}), std::vector<std::string>(10, ""))},
     };
     // Each run shows the title for four seconds: run the cases side by side.
     std::vector<std::unique_ptr<BbsTree>> trees;
@@ -117,10 +119,6 @@ TEST(GiveBack, WorkedExamples)
         const BbsTree& tree = *trees[i];
         const ProgramResult result = runs[i].get();
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardOutput;
-        if (c.expected.empty()) {
-            EXPECT_EQ(tree.UserInfoLines(1).size(), 18u) << c.name;
-            continue;
-        }
         EXPECT_EQ(tree.UserInfoLines(1), c.expected) << c.name;
         EXPECT_EQ(ReadFile(tree.UserInfoPath(1)).size(), JoinCrLf(c.expected).size()) << c.name;
     }
