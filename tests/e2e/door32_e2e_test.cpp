@@ -8,45 +8,17 @@
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
 
-const std::string Clear = "\x1b[2J";
-const std::string LightGreen = "\x1b[0;1;32;40m";
-const std::string LightGrey = "\x1b[0;37;40m";
-const std::string BlackOnBlack = "\x1b[0;30;40m";
-const std::string White = "\x1b[0;1;37;40m";
-const std::string Title = "      Vellamore 1.00";
-// WILL/DO BINARY, WILL/DO SUPPRESS-GO-AHEAD, WILL ECHO.
-const std::string TelnetOpening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x01", 15);
-
 constexpr int Node = 3;
 
-std::string NoticeIn(const std::string& received)
-{
-    const std::size_t start = received.find(Title);
-    if (start == std::string::npos)
-        return "";
-    const std::size_t from = start + Title.size();
-    return received.substr(from, received.find_first_of("\x1b\r", from) - from);
-}
+// A whole ANSI call on a telnet line: the door's options come first.
+std::string TelnetAnsiCall() { return TelnetOpening + AnsiCall(); }
 
-std::string TelnetAnsiCall(const std::string& notice)
-{
-    return TelnetOpening + Clear + RipQuery + LightGreen + Title + notice + LightGrey + "\r\n" + LightGreen +
-           BlackOnBlack + Clear + White + LightGrey;
-}
-
-std::vector<std::string> UserInfo()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 18; ++i)
-        lines.push_back("line " + std::to_string(i));
-    lines[6] = "10:15";
-    lines[7] = "20";
-    return lines;
-}
+std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 // DOOR32.SYS as a BBS writes it for a telnet caller on `handle`.
 std::string Door32Sys(const std::string& handle)
@@ -58,16 +30,7 @@ std::string Door32Sys(const std::string& handle)
 // DOOR.SYS for the same caller on COM1.
 std::string DoorSys()
 {
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = "115200";
-    lines[3] = std::to_string(Node);
-    lines[9] = "JOHN SMITH";
-    lines[14] = "100";
-    lines[18] = "59";
-    lines[19] = "GR";
-    lines[35] = "Johnny";
-    return JoinCrLf(lines);
+    return DoorSys(DoorSysCall{.rate = "115200", .node = Node, .minutesLeft = "59", .alias = "Johnny"});
 }
 
 // The BBS's side of a TCP call: a listening socket, a caller who dials it,
@@ -142,8 +105,7 @@ TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTime
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
-    EXPECT_FALSE(NoticeIn(received).empty());
-    EXPECT_EQ(received, TelnetAnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, TelnetAnsiCall());
     EXPECT_EQ(received, gapReceived);
     std::vector<std::string> expected = UserInfo();
     expected[7] = "52";
@@ -165,7 +127,7 @@ TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_EQ(received, TelnetAnsiCall(NoticeIn(received)).substr(TelnetOpening.size()));
+    EXPECT_EQ(received, AnsiCall());
     EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
 }
 

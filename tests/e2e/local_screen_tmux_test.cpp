@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
-
-// Bounds that only keep a broken run from hanging the test; nothing is timed.
-constexpr auto Patience = std::chrono::seconds(15);
-constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 struct Rgb {
     int red = -1, green = -1, blue = -1;
@@ -36,20 +33,6 @@ struct PaneCell {
 };
 
 using PaneRow = std::vector<PaneCell>;
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    pclose(pipe);
-    return output;
-}
 
 // The pane as `capture-pane -p -e` gives it: lines of UTF-8 text with the
 // SGR changes between them (24-bit colours as 38;2 / 48;2, resets as 0, 39
@@ -111,48 +94,6 @@ std::string RowText(const PaneRow& row)
     return text;
 }
 
-class TmuxPane {
-public:
-    TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
-    ~TmuxPane() { Tmux("kill-server"); }
-
-    void Start(const std::string& script)
-    {
-        Tmux("-f /dev/null new-session -d -x 80 -y 25 -s door " + script);
-    }
-    std::string Capture() { return Tmux("capture-pane -p -e -t door"); }
-    std::string Plain() { return Tmux("capture-pane -p -t door"); }
-    std::string Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
-    void Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
-
-    // Polls until the plain pane text contains `text`; false after the patience bound.
-    bool WaitFor(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Plain().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(PollInterval);
-        }
-        return false;
-    }
-
-private:
-    std::string Tmux(const std::string& arguments) { return RunCommand("tmux -L " + server_ + " " + arguments + " 2>/dev/null"); }
-    std::string server_;
-};
-
-bool WaitForFile(const std::string& path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (FileExistsOnHost(path) && !ReadFile(path).empty())
-            return true;
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return false;
-}
-
 void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb foreground, Rgb background)
 {
     ASSERT_GE(row.size(), static_cast<size_t>(column - 1 + text.size())) << RowText(row);
@@ -166,22 +107,15 @@ void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb for
 
 TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty VELLAMORE_SCREEN_DUMP='" +
-                          tree.ScreenDumpPath() + "' '" VELLAMORE_BINARY "' '" + tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script);
+    pane.StartDoor({{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                   {tree.ConfigPath(), "/L"}, tree.HostPath("run.sh"), exitFile);
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
@@ -222,21 +156,13 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
 
 TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
-                          tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script);
+    pane.StartDoor({{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}}, {tree.ConfigPath(), "/L"},
+                   tree.HostPath("run.sh"), exitFile);
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(WaitForFile(exitFile));
