@@ -116,6 +116,11 @@ void OpenPort(int16_t port)
     EnableInterrupts();
 
     SetFifo(OpenTriggerLevel);
+    // The same enable once more, now that the FIFO is on: some UARTs (DOSBox's
+    // among them) arm the FIFO's character time-out only on an IER write made
+    // while the FIFO is enabled, and without it nothing shorter than the
+    // trigger level would ever be received.
+    PortWrite(Register(Uart::InterruptEnable), Uart::IerReceivedData);
     PortOpen = true;
 }
 

@@ -112,7 +112,7 @@ void PrintTo(const OpenCase& c, std::ostream* out) { *out << "Com" << c.port << 
 
 class OpenPortTrace : public SerialDriver, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrder)
+TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrderAndEnablesReceiveAgainWithTheFifoOn)
 {
     const OpenCase& c = GetParam();
     AttachScriptedLine(c.port);
@@ -125,6 +125,7 @@ TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrder)
         GetVector(c.vector),   SetVector(c.vector),       Read(c.base + 4),
         Write(c.base + 4, 0x0B), Write(c.base + 1, 0x01), Read(mask),
         Write(mask, c.maskWritten), Sti(),                Write(c.base + 2, 0xC1),
+        Write(c.base + 1, 0x01),
     };
     EXPECT_EQ(StopTrace(), Describe(expected));
     EXPECT_TRUE(PortOpen);

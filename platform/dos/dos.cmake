@@ -1,0 +1,78 @@
+# The DOS program build/dos/VELLAMOR.COM: the core and platform/dos/ as
+# 16-bit real-mode code in one segment, linked at offset 100h into a flat
+# binary. It needs g++ and binutils only, whatever compiler the rest uses.
+find_program(DOS_CXX NAMES g++ REQUIRED)
+find_program(DOS_LD NAMES ld REQUIRED)
+find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
+find_program(DOS_NM NAMES nm REQUIRED)
+
+set(DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
+set(DOS_CXX_FLAGS
+  -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib
+  # size: no stack realignment, arguments in registers, unused code dropped
+  -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 -ffunction-sections -fdata-sections
+  -Wall -Wextra -I${CMAKE_SOURCE_DIR})
+
+set(DOS_CORE_SOURCES ${VELLAMORE_CORE_SOURCES})
+file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${DOS_DIR}/*.cpp)
+
+set(DOS_OBJECTS)
+foreach(source IN LISTS DOS_CORE_SOURCES DOS_PLATFORM_SOURCES)
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
+  string(REGEX REPLACE "\\.cpp$" ".o" object ${relative})
+  set(object ${DOS_OUTPUT_DIR}/objects/${object})
+  get_filename_component(object_dir ${object} DIRECTORY)
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+    COMMAND ${DOS_CXX} ${DOS_CXX_FLAGS} -MD -MF ${object}.d -c ${source} -o ${object}
+    DEPENDS ${source}
+    DEPFILE ${object}.d
+    COMMENT "DOS: ${relative}"
+    VERBATIM)
+  list(APPEND DOS_OBJECTS ${object})
+endforeach()
+
+# name: the output file; definitions: assembler symbols for the start-up.
+function(add_dos_program target name)
+  set(start ${DOS_OUTPUT_DIR}/objects/${target}_start.o)
+  set(definitions)
+  foreach(symbol IN LISTS ARGN)
+    list(APPEND definitions -Wa,--defsym,${symbol}=1)
+  endforeach()
+  add_custom_command(OUTPUT ${start}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}/objects
+    COMMAND ${DOS_CXX} -m16 -c -x assembler-with-cpp ${definitions} ${DOS_DIR}/start.S -o ${start}
+    DEPENDS ${DOS_DIR}/start.S
+    COMMENT "DOS: start-up for ${name}"
+    VERBATIM)
+  add_custom_command(OUTPUT ${DOS_OUTPUT_DIR}/${name}
+    COMMAND ${DOS_DIR}/link-com.sh ${DOS_LD} ${DOS_OBJCOPY} ${DOS_NM} ${DOS_DIR}/vellamor.ld
+            ${DOS_OUTPUT_DIR}/${name} ${start} ${DOS_OBJECTS}
+    DEPENDS ${start} ${DOS_OBJECTS} ${DOS_DIR}/vellamor.ld ${DOS_DIR}/link-com.sh
+    COMMENT "DOS: linking ${name}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name})
+endfunction()
+
+add_dos_program(vellamor_com VELLAMOR.COM)
+
+# The test helper that DOSBox runs around the door (tests/dos/vtest.S).
+set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)
+add_custom_command(OUTPUT ${DOS_HELPER}
+  COMMAND ${DOS_CXX} -m16 -c -x assembler-with-cpp ${CMAKE_SOURCE_DIR}/tests/dos/vtest.S -o ${DOS_OUTPUT_DIR}/vtest.o
+  COMMAND ${DOS_LD} -N -m elf_i386 -Ttext 0x100 -e _start --no-warn-rwx-segments -o ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_OUTPUT_DIR}/vtest.o
+  COMMAND ${DOS_OBJCOPY} -O binary ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_HELPER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/vtest.S
+  COMMENT "DOS: test helper VTEST.COM"
+  VERBATIM)
+add_custom_target(vtest_com ALL DEPENDS ${DOS_HELPER})
+
+if(TARGET test_support)
+  target_compile_definitions(test_support PUBLIC
+    VELLAMORE_DOS_PROGRAM="${DOS_OUTPUT_DIR}/VELLAMOR.COM" VELLAMORE_DOS_HELPER="${DOS_HELPER}")
+endif()
+if(TARGET dosbox_e2e_test)
+  add_dependencies(dosbox_e2e_test vellamor_com vtest_com)
+endif()

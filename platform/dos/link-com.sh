@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Links the DOS program's objects into a flat .COM and says plainly why a
+# link cannot work: a static constructor, a compiler helper, a missing name
+# or a segment too small (the linker script's checks).
+# Usage: link-com.sh LD OBJCOPY NM SCRIPT OUTPUT.COM OBJECT...
+set -u
+ld=$1 objcopy=$2 nm=$3 script=$4 output=$5
+shift 5
+name=$(basename "$output")
+elf="${output%.*}.elf"
+log="${output%.*}.link.log"
+
+if ! "$ld" -m elf_i386 -T "$script" --gc-sections --no-warn-rwx-segments -nostdlib -o "$elf" "$@" >"$log" 2>&1; then
+  helpers=$(grep -oE "undefined reference to \`__[a-z0-9_]+(di3|si3|df|sf|tf|ti3)'" "$log" | sort -u | sed -E "s/.*\`(.*)'/\1/" | tr '\n' ' ')
+  others=$(grep -oE "undefined reference to \`[^']+'" "$log" | sort -u | sed -E "s/.*\`(.*)'/\1/" | tr '\n' ' ')
+  if [ -n "$helpers" ]; then
+    echo "$name: the code calls compiler helpers that the DOS build does not have: $helpers" >&2
+    echo "$name: (64-bit or floating-point arithmetic in the core; keep it to 32 bits)" >&2
+  elif [ -n "$others" ]; then
+    echo "$name: undefined names: $others" >&2
+  else
+    sed "s/^/$name: /" "$log" >&2
+  fi
+  rm -f "$elf" "$output"
+  exit 1
+fi
+
+symbol() { printf '%d' "0x$("$nm" "$elf" | awk -v name="$1" '$3 == name { print $1 }')"; }
+"$objcopy" -O binary "$elf" "$output" || exit 1
+image=$(stat -c %s "$output")
+bss=$(($(symbol __bss_end) - $(symbol __bss_start)))
+stacks=$(($(symbol __stack_top) - $(symbol __stack_bottom)))
+top=$(symbol __stack_top)
+echo "$name: $image bytes (BSS $bss, stacks $stacks; the segment is used up to $top of 65536)"

@@ -1,0 +1,304 @@
+// VTEST.COM: what a test needs done inside DOSBox around the door, one
+// command after another from its command line:
+//   M            text mode 3: a blank screen, the cursor top left
+//   T hhhh llll  set the BIOS tick count (CX:DX), which DOS's time follows
+//   D            raise DTR and RTS on COM1 and wait for the carrier
+//   K hhhh       put a key (scan code, character) into the keyboard buffer
+//   W hhhh       wait this many timer ticks
+//   S name       write the 4000-byte text screen to a file
+//   V name       write the vector table and the two PIC masks to a file
+//   X name       write the exit code of the program run last to a file
+//   R            stay resident and copy the screen once the title shows
+//                (must come last)
+//   C name       write the screen that the resident copy took (empty if none)
+    .code16
+
+    DosInt = 0x21
+    DosCreate = 0x3C
+    DosWrite = 0x40
+    DosClose = 0x3E
+    DosGetVector = 0x35
+    DosSetVector = 0x25
+    DosReturnCode = 0x4D
+    DosKeepResident = 0x31
+    DosExitCall = 0x4C
+    TimerTickVector = 0x1C
+    PspTail = 0x81
+    PspTailLength = 0x80
+    Com1ModemControl = 0x3FC
+    Com1ModemStatus = 0x3FE
+    DtrAndRts = 0x03
+    CarrierDetect = 0x80
+    CarrierWaitTicks = 91
+    BiosTickLow = 0x6C
+    BiosDataSegment = 0x40
+    ColourText = 0xB800
+    ScreenBytes = 4000
+    PicMasterMask = 0x21
+    PicSlaveMask = 0xA1
+    VectorTableBytes = 1024
+    // The title row's program name and the last letter of its notice.
+    TitleNameCell = 6 * 2
+    TitleNoticeEndCell = 59 * 2
+
+    .text
+    .globl _start
+_start:
+    cld
+    movb PspTailLength, %bl
+    xorb %bh, %bh
+    movb $0, PspTail(%bx)
+    movw $PspTail, textAt
+next:
+    call SkipBlanks
+    movw textAt, %si
+    lodsb
+    movw %si, textAt
+    cmpb $'M', %al
+    je CommandMode
+    cmpb $'T', %al
+    je CommandTime
+    cmpb $'D', %al
+    je CommandDtr
+    cmpb $'K', %al
+    je CommandKey
+    cmpb $'W', %al
+    je CommandWait
+    cmpb $'S', %al
+    je CommandScreen
+    cmpb $'V', %al
+    je CommandVectors
+    cmpb $'X', %al
+    je CommandExitCode
+    cmpb $'C', %al
+    je CommandCopy
+    cmpb $'R', %al
+    je CommandResident
+    movw $(DosExitCall << 8), %ax
+    int $DosInt
+
+CommandMode:
+    movw $0x0003, %ax
+    int $0x10
+    jmp next
+
+CommandTime:
+    call ReadHex
+    pushw %dx
+    call ReadHex
+    popw %cx
+    movb $0x01, %ah
+    int $0x1A
+    jmp next
+
+CommandDtr:
+    movw $Com1ModemControl, %dx
+    movb $DtrAndRts, %al
+    outb %al, %dx
+    pushw %es
+    movw $BiosDataSegment, %ax
+    movw %ax, %es
+    movw %es:BiosTickLow, %bx
+1:  movw $Com1ModemStatus, %dx
+    inb %dx, %al
+    testb $CarrierDetect, %al
+    jnz 2f
+    movw %es:BiosTickLow, %ax
+    subw %bx, %ax
+    cmpw $CarrierWaitTicks, %ax
+    jb 1b
+2:  popw %es
+    jmp next
+
+CommandWait:
+    call ReadHex
+    pushw %es
+    movw $BiosDataSegment, %ax
+    movw %ax, %es
+    movw %es:BiosTickLow, %bx
+1:  movw %es:BiosTickLow, %ax
+    subw %bx, %ax
+    cmpw %dx, %ax
+    jb 1b
+    popw %es
+    jmp next
+
+CommandKey:
+    call ReadHex
+    movw %dx, %cx
+    movb $0x05, %ah
+    int $0x16
+    jmp next
+
+// CX bytes from DS:SI into the work buffer.
+CopyIn:
+    pushw %cx
+    movw $work, %di
+    rep movsb
+    popw %cx
+    pushw %cs
+    popw %ds
+    ret
+
+CommandScreen:
+    movw $ColourText, %ax
+    movw %ax, %ds
+    xorw %si, %si
+    movw $ScreenBytes, %cx
+    call CopyIn
+    call WriteWork
+    jmp next
+
+CommandVectors:
+    xorw %ax, %ax
+    movw %ax, %ds
+    xorw %si, %si
+    movw $VectorTableBytes, %cx
+    call CopyIn
+    inb $PicMasterMask, %al
+    movb %al, work + VectorTableBytes
+    inb $PicSlaveMask, %al
+    movb %al, work + VectorTableBytes + 1
+    movw $VectorTableBytes + 2, %cx
+    call WriteWork
+    jmp next
+
+CommandExitCode:
+    movb $DosReturnCode, %ah
+    int $DosInt
+    movb %al, work
+    movw $1, %cx
+    call WriteWork
+    jmp next
+
+CommandCopy:
+    movw $(DosGetVector << 8) | TimerTickVector, %ax
+    int $DosInt
+    pushw %es
+    popw %ds
+    pushw %cs
+    popw %es
+    movw $titleScreen, %si
+    movw $ScreenBytes, %cx
+    cmpb $1, titleTaken      // in the resident copy's segment
+    je 1f
+    xorw %cx, %cx
+1:  call CopyIn
+    call WriteWork
+    jmp next
+
+CommandResident:
+    movw $(DosGetVector << 8) | TimerTickVector, %ax
+    int $DosInt
+    movw %bx, oldTick
+    movw %es, oldTick + 2
+    pushw %ds
+    popw %es
+    movw $TickHandler, %dx
+    movw $(DosSetVector << 8) | TimerTickVector, %ax
+    int $DosInt
+    movw $_end + 15, %dx
+    shrw $4, %dx
+    movw $(DosKeepResident << 8), %ax
+    int $DosInt
+
+// The timer tick: once row 1 holds the title, the screen is copied once.
+TickHandler:
+    cmpb $0, %cs:titleTaken
+    jne 2f
+    pushw %ax
+    pushw %cx
+    pushw %si
+    pushw %di
+    pushw %ds
+    pushw %es
+    movw $ColourText, %ax
+    movw %ax, %ds
+    cmpb $'V', TitleNameCell
+    jne 1f
+    cmpb $'l', TitleNoticeEndCell
+    jne 1f
+    pushw %cs
+    popw %es
+    xorw %si, %si
+    movw $titleScreen, %di
+    movw $ScreenBytes / 2, %cx
+    cld
+    rep movsw
+    movb $1, %cs:titleTaken
+1:  popw %es
+    popw %ds
+    popw %di
+    popw %si
+    popw %cx
+    popw %ax
+2:  ljmp *%cs:oldTick
+
+SkipBlanks:
+    movw textAt, %si
+1:  cmpb $' ', (%si)
+    jne 2f
+    incw %si
+    jmp 1b
+2:  movw %si, textAt
+    ret
+
+// DX the next hexadecimal word of the text.
+ReadHex:
+    call SkipBlanks
+    xorw %dx, %dx
+1:  movb (%si), %al
+    subb $'0', %al
+    jb 3f
+    cmpb $9, %al
+    jbe 2f
+    subb $'A' - '0' - 10, %al
+    cmpb $10, %al
+    jb 3f
+    cmpb $15, %al
+    ja 3f
+2:  shlw $4, %dx
+    orb %al, %dl
+    incw %si
+    jmp 1b
+3:  movw %si, textAt
+    ret
+
+// Creates the file named next in the text and writes CX bytes of the
+// work buffer into it.
+WriteWork:
+    pushw %cx
+    call SkipBlanks
+    movw %si, %dx
+1:  lodsb
+    cmpb $' ', %al
+    je 2f
+    cmpb $0, %al
+    jne 1b
+2:  movb $0, -1(%si)
+    cmpb $' ', %al
+    je 3f
+    decw %si                 // the text's own end stays the end
+3:  movw %si, textAt
+    movb $DosCreate, %ah
+    xorw %cx, %cx
+    int $DosInt
+    popw %cx
+    movw %ax, %bx
+    movw $work, %dx
+    jcxz 4f
+    movb $DosWrite, %ah
+    int $DosInt
+4:  movb $DosClose, %ah
+    int $DosInt
+    ret
+
+    .data
+textAt: .word 0
+titleTaken: .byte 0
+oldTick: .long 0
+    .bss
+titleScreen: .skip ScreenBytes
+work: .skip ScreenBytes
+
+    .section .note.GNU-stack, "", @progbits

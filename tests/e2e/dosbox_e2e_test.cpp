@@ -1,0 +1,154 @@
+// The DOS program in DOSBox against the Linux program on the same cases:
+// the same exit code, standard output, screen, node file and bytes to the
+// caller; and every interrupt vector and PIC mask the door touched is as
+// it was before it ran.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+
+#include "tests/support/door_cases.h"
+#include "tests/support/dosbox_run.h"
+
+namespace {
+
+struct BuildRun {
+    int exitCode = -1;
+    std::string standardOutput;
+    ScreenImage screen;
+    ScreenImage titleScreen;
+    std::string received;
+    std::string userInfo;
+    MachineState before, after;
+    std::string log;
+};
+
+int CallerPort(const std::string& setting) { return std::stoi(setting.substr(setting.rfind(':') + 1)); }
+
+// The node's file as the door left it (DOS writes its names in capitals).
+std::string NodeFile(const BbsTree& tree, int node)
+{
+    const std::string lower = tree.UserInfoPath(node);
+    if (FileExistsOnHost(lower))
+        return ReadFile(lower);
+    const std::string upper = tree.NodeDirectory(node) + "/USERINFO.DAT";
+    return FileExistsOnHost(upper) ? ReadFile(upper) : "";
+}
+
+BuildRun RunOnLinux(const DoorCase& c)
+{
+    BbsTree tree;
+    WriteCase(c, tree);
+    std::unique_ptr<ScriptedCaller> caller;
+    ProgramRun run = tree.Run(c.arguments);
+    run.fakeTime = "@2026-12-22 10:47:00";
+    if (c.caller) {
+        caller = ScriptedCaller::WaitingForTheDoor(c.script);
+        run.environment["VELLAMORE_COM1"] = caller->Setting();
+    }
+    for (char ch : c.keys)
+        run.standardInput.push_back(ch == '\r' ? '\n' : ch);
+    if (c.ctrlC) {
+        run.closeStandardInput = false;
+        run.signal = SIGINT;
+        run.signalAfter = std::chrono::milliseconds(1500);
+    }
+    const ProgramResult result = RunVellamore(run);
+    BuildRun linux;
+    if (caller) {
+        caller->Finish();
+        linux.received = caller->Received();
+    }
+    linux.exitCode = result.exitCode;
+    linux.standardOutput = result.standardOutput;
+    linux.screen = tree.Screen();
+    linux.userInfo = c.node != 0 ? NodeFile(tree, c.node) : "";
+    linux.log = result.standardError;
+    return linux;
+}
+
+BuildRun RunOnDos(const DoorCase& c)
+{
+    BbsTree tree;
+    WriteCase(c, tree);
+    std::unique_ptr<ScriptedCaller> caller;
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = c.arguments;
+    run.keys = c.keys;
+    run.ctrlC = c.ctrlC;
+    if (c.caller) {
+        caller = ScriptedCaller::WaitingForTheDoor(c.script);
+        run.callerPort = CallerPort(caller->Setting());
+    }
+    const DosboxResult result = RunInDosbox(run);
+    BuildRun dos;
+    if (caller) {
+        caller->Finish();
+        dos.received = caller->Received();
+    }
+    dos.exitCode = result.finished ? result.exitCode : -2;
+    dos.standardOutput = result.standardOutput;
+    dos.screen = result.screen;
+    dos.titleScreen = result.titleScreen;
+    dos.userInfo = c.node != 0 ? NodeFile(tree, c.node) : "";
+    dos.before = result.before;
+    dos.after = result.after;
+    dos.log = result.log;
+    return dos;
+}
+
+std::string Line(const std::string& content, int number)
+{
+    const std::vector<std::string> lines = SplitCrLf(content);
+    return number <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(number - 1)] : "";
+}
+
+class DosAndLinux : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
+{
+    if (!FileExistsOnHost("/usr/bin/dosbox"))
+        GTEST_SKIP() << "dosbox is not installed";
+    const DoorCase& c = GetParam();
+    auto linuxRun = std::async(std::launch::async, [&c] { return RunOnLinux(c); });
+    const BuildRun dos = RunOnDos(c);
+    const BuildRun linux = linuxRun.get();
+
+    EXPECT_EQ(linux.exitCode, c.exitCode) << linux.log;
+    ASSERT_NE(dos.exitCode, -2) << "DOSBox did not end in time:\n" << dos.log;
+    EXPECT_EQ(dos.exitCode, c.exitCode);
+    EXPECT_EQ(dos.standardOutput, linux.standardOutput);
+    EXPECT_EQ(dos.received, linux.received);
+    EXPECT_EQ(dos.userInfo, linux.userInfo);
+    if (!c.line8.empty()) {
+        EXPECT_EQ(Line(dos.userInfo, 8), c.line8);
+    }
+    ASSERT_TRUE(linux.screen.valid());
+    ASSERT_TRUE(dos.screen.valid()) << dos.log;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(dos.screen.Row(row), linux.screen.Row(row)) << "row " << row;
+    EXPECT_EQ(dos.screen.bytes, linux.screen.bytes) << "characters and attributes";
+
+    if (c.title) {
+        ASSERT_TRUE(dos.titleScreen.valid()) << "the title never showed on the DOS screen";
+        EXPECT_EQ(dos.titleScreen.Row(1).rfind("      Vellamore 1.00", 0), 0u) << dos.titleScreen.Row(1);
+        EXPECT_EQ(dos.titleScreen.Row(24).rfind(c.statusName, 0), 0u) << dos.titleScreen.Row(24);
+        EXPECT_EQ(dos.titleScreen.Attr(1, 24), 0x70);
+        EXPECT_EQ(dos.titleScreen.Attr(80, 25), 0x70);
+    }
+
+    ASSERT_TRUE(dos.before.valid() && dos.after.valid()) << dos.log;
+    const int irq = c.irq != 0 ? c.irq : 4;
+    const int serialVector = irq < 8 ? 8 + irq : 0x70 + irq - 8;
+    for (int vector : {0x0B, 0x0C, serialVector, 0x1B, 0x23, 0x24})
+        EXPECT_EQ(dos.after.vectors[static_cast<std::size_t>(vector)], dos.before.vectors[static_cast<std::size_t>(vector)])
+            << "vector " << std::hex << vector;
+    EXPECT_EQ(dos.after.masterMask, dos.before.masterMask);
+    EXPECT_EQ(dos.after.slaveMask, dos.before.slaveMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
+                         [](const ::testing::TestParamInfo<DoorCase>& info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "tests/support/door_cases.h"
+
+#include <map>
+
+namespace {
+
+const std::string Xoff = "\x13";
+const std::string Xon = "\x11";
+
+std::string Fixture(const std::string& relative)
+{
+    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
+}
+
+std::string WithLines(const std::string& content, const std::map<int, std::string>& changes)
+{
+    std::vector<std::string> lines = SplitCrLf(content);
+    for (const auto& [number, text] : changes)
+        lines.at(static_cast<std::size_t>(number - 1)) = text;
+    return JoinCrLf(lines);
+}
+
+std::vector<std::string> DoorSys(bool ansi)
+{
+    std::vector<std::string> lines(40, "");
+    lines[0] = "COM1:";
+    lines[1] = "19200";
+    lines[2] = "N";
+    lines[3] = "3";
+    lines[9] = "JOHN SMITH";
+    lines[10] = "KOTKA";
+    lines[14] = "100";
+    lines[18] = "60";
+    lines[19] = ansi ? "GR" : "NG";
+    return lines;
+}
+
+const std::vector<std::string> GapConfig = {"GAP", "R:\\DROP\\", "SYSOP", "", "0"};
+
+CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
+CallerStep Later(double seconds, const std::string& bytes) { return CallerStep{"", seconds, bytes, {}, false}; }
+
+DoorCase GapCall(const std::string& name, std::vector<CallerStep> script, bool ansi = true)
+{
+    DoorCase c;
+    c.name = name;
+    c.config = GapConfig;
+    c.arguments = {"R:\\DOOR.CFG"};
+    c.dropFiles = {{"DOOR.SYS", JoinCrLf(DoorSys(ansi))}};
+    c.node = 3;
+    c.caller = true;
+    c.script = std::move(script);
+    c.title = true;
+    c.statusName = " JOHN SMITH ";
+    c.line8 = "52";
+    return c;
+}
+
+DoorCase BbsTypeCall(const std::string& type, int node, std::vector<std::pair<std::string, std::string>> files)
+{
+    DoorCase c = GapCall(type + "Caller", {Answer("RIPSCRIP015410")});
+    c.config = {type, "R:\\DROP\\", "SYSOP", "", "0"};
+    c.dropFiles = std::move(files);
+    c.node = node;
+    return c;
+}
+
+std::string PcboardOnCom1()
+{
+    std::string record = Fixture("pcboard_sys/PCBOARD.SYS");
+    record[125] = '1';
+    return record;
+}
+
+} // namespace
+
+std::vector<std::string> CaseUserInfo()
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 18; ++i)
+        lines.push_back("line " + std::to_string(i));
+    lines[6] = "10:15";
+    lines[7] = "20";
+    return lines;
+}
+
+std::vector<DoorCase> SharedDoorCases()
+{
+    std::vector<DoorCase> cases;
+
+    DoorCase local;
+    local.name = "LocalLogon";
+    local.config = GapConfig;
+    local.arguments = {"R:\\DOOR.CFG", "/L"};
+    local.node = 1;
+    local.keys = "JOHN SMITH\r";
+    local.title = true;
+    local.statusName = " JOHN SMITH ";
+    local.line8 = "52";
+    cases.push_back(local);
+
+    cases.push_back(GapCall("RipAnswer", {Answer("RIPSCRIP015410")}));
+    // Three bytes stay below the FIFO's trigger level: only the character
+    // time-out brings them in, and only a RIP answer gives a caller without
+    // ANSI the colours.
+    cases.push_back(GapCall("ThreeByteAnswerWithoutAnsi", {Answer("RIP")}, false));
+    cases.push_back(GapCall("NoAnswer", {}));
+    cases.push_back(GapCall("NoAnsiNoAnswer", {}, false));
+    cases.push_back(GapCall("XoffThenXon", {Answer(Xoff), Later(2.0, Xon)}));
+
+    DoorCase irq = GapCall("IrqOverrideHearsNothingOnIrq5", {Answer("RIPSCRIP015410")});
+    irq.arguments = {"R:\\DOOR.CFG", "5"};
+    irq.irq = 5;
+    cases.push_back(irq);
+
+    cases.push_back(BbsTypeCall("GAP", 3, {{"DOOR.SYS", WithLines(Fixture("door_sys/DOOR.SYS"), {{1, "COM1:"}})}}));
+    cases.push_back(BbsTypeCall("RBBS", 1, {{"DORINFO1.DEF", Fixture("dorinfo1_def/DORINFO1.DEF")}}));
+    cases.push_back(
+        BbsTypeCall("WC", 4, {{"CALLINFO.BBS", WithLines(Fixture("callinfo_bbs/CALLINFO.BBS"), {{29, "COM1"}})}}));
+    cases.push_back(BbsTypeCall("SF", 2, {{"SFDOORS.DAT", Fixture("sfdoors_dat/SFDOORS.DAT")}}));
+    cases.push_back(BbsTypeCall("WWIV", 1, {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "1"}})}}));
+    cases.push_back(BbsTypeCall("TRIBBS", 2, {{"TRIBBS.SYS", Fixture("tribbs_sys/TRIBBS.SYS")}}));
+    cases.push_back(BbsTypeCall("PCB", 3, {{"PCBOARD.SYS", PcboardOnCom1()}, {"USERS", Fixture("pcboard_sys/USERS")}}));
+
+    DoorCase missingNode = local;
+    missingNode.name = "MissingNodeFile";
+    missingNode.nodeFile = false;
+    missingNode.exitCode = 2;
+    missingNode.line8.clear();
+    cases.push_back(missingNode);
+
+    DoorCase missingConfig;
+    missingConfig.name = "MissingConfiguration";
+    missingConfig.arguments = {"R:\\DOOR.CFG"};
+    missingConfig.node = 1;
+    cases.push_back(missingConfig);
+
+    DoorCase invalidType = missingConfig;
+    invalidType.name = "InvalidType";
+    invalidType.config = {"MAXIMUS", "R:\\DROP\\", "SYSOP", "", "0"};
+    cases.push_back(invalidType);
+
+    DoorCase ctrlC = local;
+    ctrlC.name = "CtrlCAtTheLogon";
+    ctrlC.keys = "JOHN";
+    ctrlC.ctrlC = true;
+    ctrlC.exitCode = 255;
+    ctrlC.title = false;
+    ctrlC.line8 = "20";
+    cases.push_back(ctrlC);
+    return cases;
+}
+
+void WriteCase(const DoorCase& doorCase, const BbsTree& tree)
+{
+    if (!doorCase.config.empty())
+        tree.WriteConfig(doorCase.config);
+    for (const auto& [name, content] : doorCase.dropFiles)
+        tree.WriteDropFile(name, content);
+    if (doorCase.node == 0)
+        return;
+    if (doorCase.nodeFile)
+        tree.WriteUserInfo(doorCase.node, CaseUserInfo());
+    else
+        MakeDirectories(tree.NodeDirectory(doorCase.node));
+}

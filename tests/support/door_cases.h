@@ -1,0 +1,39 @@
+#pragma once
+// Runs of the door that both builds can make: the Linux program and the DOS
+// program in DOSBox take the same tree, arguments, keys and caller, and
+// must give the same exit code, screen, files and bytes to the caller.
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/bbs_tree.h"
+#include "tests/support/scripted_caller.h"
+
+struct DoorCase {
+    std::string name;
+    std::vector<std::string> config; // the configuration file's lines; empty: there is none
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> dropFiles;
+    int node = 0;                    // the node whose user file is written (0: none)
+    bool nodeFile = true;            // false: the node's directory only
+    bool caller = false;             // a caller on COM1
+    std::vector<CallerStep> script;
+    std::string keys;                // typed at the local keyboard; CR is Enter
+    bool ctrlC = false;              // Ctrl-C typed after the keys
+    // The IRQ argument; the card stays on COM1's IRQ 4, so with another IRQ
+    // nothing is received, and the override's vector is the one given back.
+    int irq = 0;
+    int exitCode = 0;
+    bool title = false;              // the title shows
+    std::string statusName;          // row 24 of the status line begins with it
+    std::string line8;               // line 8 of the node's file afterwards
+};
+
+std::vector<DoorCase> SharedDoorCases();
+inline void PrintTo(const DoorCase& doorCase, std::ostream* out) { *out << doorCase.name; }
+
+// The user file every case's node starts with: logon at 10:15, 20 minutes.
+std::vector<std::string> CaseUserInfo();
+// Lays out the case's configuration, drop files and node file in the tree.
+void WriteCase(const DoorCase& doorCase, const BbsTree& tree);

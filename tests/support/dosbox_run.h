@@ -1,0 +1,49 @@
+#pragma once
+// Runs build/dos/VELLAMOR.COM inside a headless DOSBox as a DOS BBS would:
+// a drive C: of its own with the program and the test helper, a BBS tree
+// as drive R:, COM1 as a null-modem link to a caller on a loopback port,
+// the time of day set and keys typed before the door starts.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+struct DosboxRun {
+    std::string driveR;               // host directory for R:
+    std::vector<std::string> arguments;
+    // The loopback port of a caller that waits for DOSBox to dial (0: no
+    // serial port at all).
+    int callerPort = 0;
+    // Typed at the keyboard before the door starts (at most 15 keys); CR is Enter.
+    std::string keys;
+    // Ctrl-C typed after the keys.
+    bool ctrlC = false;
+    // Time of day at the start.
+    int hour = 10, minute = 47, second = 0;
+    std::chrono::seconds timeout{90};
+};
+
+// Interrupt vectors and the PIC masks as the test helper saw them.
+struct MachineState {
+    std::vector<uint32_t> vectors; // 256 far pointers, empty when not taken
+    uint8_t masterMask = 0, slaveMask = 0;
+    bool valid() const { return vectors.size() == 256; }
+};
+
+struct DosboxResult {
+    bool finished = false; // DOSBox ended inside the time-out
+    int exitCode = -1;
+    std::string standardOutput;
+    ScreenImage screen;      // after the door
+    ScreenImage titleScreen; // while the title showed (not valid when it never did)
+    MachineState before, after;
+    std::string log;         // DOSBox's own output, for failure messages
+};
+
+DosboxResult RunInDosbox(const DosboxRun& run);
+
+// The BIOS tick count at which DOSBox's DOS reports the time of day as
+// hour:minute:second.00 or just after.
+uint32_t DosboxTicksFor(int hour, int minute, int second);
