@@ -42,6 +42,9 @@ foreach(refused IN ITEMS
       ${CMAKE_BINARY_DIR}/core16_refused ${CMAKE_SOURCE_DIR}/tests/core16/${refused_source}.cpp "${refused_reason}")
 endforeach()
 
+# Every test name fits on one line of make test's output.
+add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
+
 # The folders include each other one way only.
 add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)
 

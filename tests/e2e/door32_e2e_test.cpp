@@ -70,7 +70,6 @@ private:
     std::unique_ptr<ScriptedCaller> caller_;
 };
 
-CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
 
 class Door32 : public ::testing::Test {
 protected:

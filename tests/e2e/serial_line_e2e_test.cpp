@@ -59,8 +59,6 @@ public:
     BbsTree tree_;
 };
 
-CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
-CallerStep Later(double seconds, const std::string& bytes) { return CallerStep{"", seconds, bytes, {}, false}; }
 
 TEST_F(SerialLine, ARipCallerGetsTheTitleInLightGreenAndItsTimeBack)
 {

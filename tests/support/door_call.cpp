@@ -49,3 +49,16 @@ std::vector<std::string> NumberedUserInfo(const std::string& logon, const std::s
         content[7] = minutes;
     return content;
 }
+
+std::string Fixture(const std::string& relative)
+{
+    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
+}
+
+std::string WithLines(const std::string& content, const std::map<int, std::string>& changes)
+{
+    std::vector<std::string> lines = SplitCrLf(content);
+    for (const auto& [number, text] : changes)
+        lines.at(static_cast<std::size_t>(number - 1)) = text;
+    return JoinCrLf(lines);
+}

@@ -2,6 +2,7 @@
 // A call as the tests set it up and as the caller sees it: the DOOR.SYS a
 // BBS writes, the node's user-information file, and the bytes the door
 // sends, built from the door's own texts.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,8 @@ std::string DoorSys(const DoorSysCall& call);
 // A user-information file of `lines` lines "line 1", "line 2", ... with the
 // logon time on line 7 and the minutes on line 8.
 std::vector<std::string> NumberedUserInfo(const std::string& logon, const std::string& minutes, int lines = 18);
+
+// A file of tests/fixtures/, by its path there.
+std::string Fixture(const std::string& relative);
+// A DOS text file with some of its lines (numbered from 1) replaced.
+std::string WithLines(const std::string& content, const std::map<int, std::string>& changes);

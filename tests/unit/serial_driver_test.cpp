@@ -138,7 +138,7 @@ TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrderAndEnablesReceiveAgainW
 }
 
 // The controllers start with the BIOS's masks: 0xB8 on the master, 0xFF on the slave.
-INSTANTIATE_TEST_SUITE_P(PortTableAndIrqOverride, OpenPortTrace,
+INSTANTIATE_TEST_SUITE_P(Ports, OpenPortTrace,
                          ::testing::Values(OpenCase{2, 0, 0x2F8, 0x0B, 0x08, 0x20, false, 0xB0},
                                            OpenCase{1, 0, 0x3F8, 0x0C, 0x10, 0x20, false, 0xA8},
                                            OpenCase{4, 0, 0x2E8, 0x0B, 0x08, 0x20, false, 0xB0},
