@@ -2,7 +2,7 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test demo clean
+.PHONY: all deps configure test demo package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -19,6 +19,9 @@ test: all
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore
 	@tools/demo.sh $(BUILD)/vellamore
+
+package: all
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

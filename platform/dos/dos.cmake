@@ -11,8 +11,10 @@ set(DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(DOS_CXX_FLAGS
   -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
   -fno-asynchronous-unwind-tables -fno-threadsafe-statics -nostdlib
-  # size: no stack realignment, arguments in registers, unused code dropped
-  -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 -ffunction-sections -fdata-sections
+  # size: no stack realignment or frame pointer, arguments in registers,
+  # unused code dropped, and the small platform calls inlined across files
+  -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 -fomit-frame-pointer -fno-jump-tables
+  -ffunction-sections -fdata-sections -flto
   -Wall -Wextra -I${CMAKE_SOURCE_DIR})
 
 set(DOS_CORE_SOURCES ${VELLAMORE_CORE_SOURCES})
@@ -48,15 +50,24 @@ function(add_dos_program target name)
     COMMENT "DOS: start-up for ${name}"
     VERBATIM)
   add_custom_command(OUTPUT ${DOS_OUTPUT_DIR}/${name}
-    COMMAND ${DOS_DIR}/link-com.sh ${DOS_LD} ${DOS_OBJCOPY} ${DOS_NM} ${DOS_DIR}/vellamor.ld
-            ${DOS_OUTPUT_DIR}/${name} ${start} ${DOS_OBJECTS}
+    COMMAND ${DOS_DIR}/link-com.sh ${DOS_OBJCOPY} ${DOS_NM} ${DOS_DIR}/vellamor.ld ${DOS_OUTPUT_DIR}/${name}
+            ${DOS_CXX} ${DOS_CXX_FLAGS} -static -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,--no-warn-rwx-segments
+            -Wl,--build-id=none ${start} ${DOS_OBJECTS}
     DEPENDS ${start} ${DOS_OBJECTS} ${DOS_DIR}/vellamor.ld ${DOS_DIR}/link-com.sh
     COMMENT "DOS: linking ${name}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name})
 endfunction()
 
+# name: says the program's size at every build, also when nothing was linked.
+function(add_dos_size_report target name)
+  get_filename_component(stem ${name} NAME_WE)
+  add_custom_target(${target}_size ALL COMMAND ${CMAKE_COMMAND} -E cat ${DOS_OUTPUT_DIR}/${stem}.size VERBATIM)
+  add_dependencies(${target}_size ${target})
+endfunction()
+
 add_dos_program(vellamor_com VELLAMOR.COM)
+add_dos_size_report(vellamor_com VELLAMOR.COM)
 
 # The test helper that DOSBox runs around the door (tests/dos/vtest.S).
 set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)

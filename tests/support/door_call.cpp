@@ -1,5 +1,8 @@
 #include "tests/support/door_call.h"
 
+#include <cstdio>
+#include <sys/wait.h>
+
 #include "tests/support/bbs_tree.h"
 #include "tests/support/scripted_caller.h"
 
@@ -61,4 +64,21 @@ std::string WithLines(const std::string& content, const std::map<int, std::strin
     for (const auto& [number, text] : changes)
         lines.at(static_cast<std::size_t>(number - 1)) = text;
     return JoinCrLf(lines);
+}
+
+int ListenPort(const std::string& setting) { return std::stoi(setting.substr(setting.rfind(':') + 1)); }
+
+CommandResult RunCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }

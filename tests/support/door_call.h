@@ -48,3 +48,14 @@ std::vector<std::string> NumberedUserInfo(const std::string& logon, const std::s
 std::string Fixture(const std::string& relative);
 // A DOS text file with some of its lines (numbered from 1) replaced.
 std::string WithLines(const std::string& content, const std::map<int, std::string>& changes);
+
+// The loopback port of a listen:127.0.0.1:N setting.
+int ListenPort(const std::string& setting);
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output; // standard output and standard error together
+};
+
+// Runs `command` through the shell.
+CommandResult RunCommand(const std::string& command);

@@ -1,0 +1,45 @@
+# What `cmake --install` puts where (the program in bin/, its manual page in
+# share/man/man1, the examples in share/doc/vellamore), and the Debian package
+# that `make package` builds from the same install with CPack.
+set(VELLAMORE_DOC_DIR share/doc/vellamore)
+
+install(TARGETS vellamore RUNTIME DESTINATION bin)
+
+# Debian ships manual pages and changelogs compressed, without time stamps.
+foreach(doc_file vellamore.1 changelog)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/${doc_file}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/doc/${doc_file} > ${CMAKE_BINARY_DIR}/doc/${doc_file}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/${doc_file})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/vellamore.1.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/doc/vellamore.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz doc/copyright DESTINATION ${VELLAMORE_DOC_DIR})
+install(DIRECTORY examples/ DESTINATION ${VELLAMORE_DOC_DIR}/examples
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+  PATTERN "*.py" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vellamore)
+set(CPACK_PACKAGE_VERSION 1.00)
+set(VELLAMORE_MAINTAINER "Vellamore maintainers <maintainers@users.noreply.c-seed-a9695d75.example>"
+  CACHE STRING "the Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT ${VELLAMORE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door that gives a caller back the minutes of the call")
+# CPack puts the summary first and turns the empty line into Debian's " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vellamore is a door for bulletin-board systems: it reads the BBS's drop file
+(DOOR.SYS, DOOR32.SYS, PCBOARD.SYS, SFDOORS.DAT, DORINFO1.DEF, CALLINFO.BBS,
+TRIBBS.SYS or CHAIN.TXT), shows a short title to the caller and on the local
+screen, and gives the caller back the minutes the call has used so far.
+
+This Linux build runs the door on a software model of the PC it expects:
+host directories as DOS drives, the sysop's terminal as the local screen,
+and a telnet socket, standard I/O, a pty or a serial device as the line.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,134 @@
+// The examples as a sysop tries them: the tiny BBS of examples/ takes a
+// telnet caller and runs the door with the example's configuration.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/support/door_call.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scripted_caller.h"
+
+namespace {
+
+struct TinyBbsRun {
+    CommandResult bbs;
+    std::string received;
+};
+
+// Runs examples/tiny-bbs.py in `mode` from `examples` with the door
+// `door`, and a caller who dials it and answers the RIP query.
+TinyBbsRun CallTheTinyBbs(const std::string& examples, const std::string& mode, const std::string& door)
+{
+    auto caller = ScriptedCaller::DialingTheDoor({Answer("RIPSCRIP015410")});
+    const std::string command = "env -u VELLAMORE_COM1 VELLAMORE_SCREEN=none python3 " + examples + "/tiny-bbs.py " +
+                                mode + " --port " + std::to_string(ListenPort(caller->Setting())) + " --door " + door;
+    TinyBbsRun run;
+    run.bbs = RunCommand(command);
+    caller->Finish();
+    run.received = caller->Received();
+    return run;
+}
+
+int Line8(const std::string& output, const std::string& when)
+{
+    std::smatch match;
+    if (!std::regex_search(output, match, std::regex("Line 8 " + when + ": (-?[0-9]+)")))
+        return -1;
+    return std::stoi(match[1]);
+}
+
+// The caller gets the whole call and the node 25 minutes more (26 when a
+// minute turns over while the tiny BBS starts the door).
+void ExpectAWholeCallWithTheTimeGivenBack(const TinyBbsRun& run, const std::string& name)
+{
+    EXPECT_EQ(run.bbs.exitCode, 0) << name << ": " << run.bbs.output;
+    EXPECT_NE(run.bbs.output.find("Door exit code: 0"), std::string::npos) << name << ": " << run.bbs.output;
+    EXPECT_EQ(run.received, TelnetOpening + AnsiCall()) << name;
+    const int before = Line8(run.bbs.output, "before"), after = Line8(run.bbs.output, "after");
+    EXPECT_EQ(before, 20) << name << ": " << run.bbs.output;
+    EXPECT_TRUE(after == before + 25 || after == before + 26) << name << ": " << run.bbs.output;
+}
+
+class EachExample : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EachExample, TheTinyBbsGivesItsTelnetCallerTheWholeCallAndTheNodeItsTime)
+{
+    const TinyBbsRun run = CallTheTinyBbs(std::string(VELLAMORE_SOURCE_DIR) + "/examples", GetParam(), VELLAMORE_BINARY);
+    ExpectAWholeCallWithTheTimeGivenBack(run, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, EachExample, ::testing::Values("door32", "stdio"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The settings the program reads: every "VELLAMORE_..." text in the Linux
+// platform's sources (a prefix where the name goes on with a letter or digit).
+std::set<std::string> SettingsTheProgramReads()
+{
+    std::set<std::string> names;
+    const std::regex setting("\"(VELLAMORE_[A-Z0-9_]*)\"");
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(VELLAMORE_SOURCE_DIR) + "/platform/host")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string source = ReadFile(entry.path().string());
+        for (auto match = std::sregex_iterator(source.begin(), source.end(), setting); match != std::sregex_iterator();
+             ++match)
+            names.insert((*match)[1]);
+    }
+    return names;
+}
+
+TEST(DebianPackage, InstallsShowsItsManualPageAndRunsTheDoor32Example)
+{
+    const TempDir work;
+    const std::string build = std::filesystem::path(VELLAMORE_BINARY).parent_path().string();
+    const CommandResult packed = RunCommand("cpack -G DEB -B " + work / "package" + " --config " + build +
+                                            "/CPackConfig.cmake");
+    ASSERT_EQ(packed.exitCode, 0) << packed.output;
+    const std::string deb = work / "package/vellamore_1.00_amd64.deb";
+    ASSERT_TRUE(FileExistsOnHost(deb)) << packed.output;
+
+    const CommandResult lintian = RunCommand("lintian --fail-on error " + deb);
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.output;
+    EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
+    const CommandResult depends = RunCommand("dpkg-deb -f " + deb + " Depends");
+    EXPECT_NE(depends.output.find("libc6"), std::string::npos) << depends.output;
+    EXPECT_NE(depends.output.find("libstdc++6"), std::string::npos) << depends.output;
+    // The dependencies resolve on this machine, as they would on a clean one.
+    const CommandResult resolves = RunCommand("apt-get -s install " + deb);
+    EXPECT_EQ(resolves.exitCode, 0) << resolves.output;
+
+    const std::string root = work / "root", admin = work / "admin";
+    MakeDirectories(root);
+    MakeDirectories(admin + "/updates");
+    MakeDirectories(admin + "/info");
+    WriteFile(admin + "/status", "");
+    const CommandResult installed = RunCommand("dpkg --instdir=" + root + " --admindir=" + admin +
+                                               " --force-depends --force-not-root -i " + deb);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const std::string program = root + "/usr/bin/vellamore";
+    EXPECT_EQ(access(program.c_str(), X_OK), 0);
+
+    const CommandResult page =
+        RunCommand("MANWIDTH=80 man --warnings -l " + root + "/usr/share/man/man1/vellamore.1.gz");
+    EXPECT_EQ(page.exitCode, 0) << page.output;
+    EXPECT_EQ(page.output.find("warning"), std::string::npos) << page.output;
+    for (const char* part : {"vellamore - BBS door", "SYNOPSIS", "OPTIONS", "CONFIGURATION FILE", "DOOR32.SYS",
+                             "ENVIRONMENT", "EXIT STATUS", "FILES", "USERINFO.DAT", "TNEW.DAT", "EXAMPLES"})
+        EXPECT_NE(page.output.find(part), std::string::npos) << part;
+    const std::set<std::string> settings = SettingsTheProgramReads();
+    EXPECT_GE(settings.size(), 4u);
+    for (const std::string& setting : settings)
+        EXPECT_NE(page.output.find(setting), std::string::npos) << setting << " is not in the manual page";
+
+    const std::string examples = root + "/usr/share/doc/vellamore/examples";
+    const TinyBbsRun run = CallTheTinyBbs(examples, "door32", program);
+    ExpectAWholeCallWithTheTimeGivenBack(run, "the installed DOOR32 example");
+}
+
+} // namespace
