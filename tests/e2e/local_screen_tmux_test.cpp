@@ -113,9 +113,11 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
     const std::string exitFile = tree.HostPath("exit-code");
     TmuxPane pane;
-    pane.StartDoor({{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
-                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
-                   {tree.ConfigPath(), "/L"}, tree.HostPath("run.sh"), exitFile);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile)},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
@@ -139,11 +141,10 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     ExpectText(rows[24], 66, "Time Left : 60", Black, LightGrey);
     for (int row = 2; row <= 23; ++row)
         EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos) << "row " << row;
-    EXPECT_EQ(cursor, "1 1 0,1\n") << "alternate screen on, cursor shown below the title";
+    EXPECT_EQ(cursor, "0 1 0,1\n") << "the normal screen, cursor shown below the title";
 
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "0\n");
-    EXPECT_EQ(pane.Plain().find("Vellamore"), std::string::npos) << "the terminal left the alternate screen";
     EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
 
     const ScreenImage screen = tree.Screen();
@@ -154,6 +155,59 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     EXPECT_TRUE(screen.RowBlank(25, 7));
 }
 
+// The door's last screen stays on the terminal when it ends, and what the
+// shell writes next comes below its 25 rows.
+struct EndCase {
+    const char* name;
+    std::vector<std::string> configuration;
+    std::string argument;
+    std::string keys; // pressed once the prompt shows, when there is one
+    std::string shown;
+    int exitCode;
+};
+
+TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    const std::vector<EndCase> cases = {
+        {"set-up error", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "", "", "DOOR.SYS not found!", 0},
+        {"bad configuration", {"GAP", "R:\\DROP", "SYSOP", "", "many"}, "", "", "Error in configuration file", 0},
+        {"Ctrl-Break at the local logon", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "/L", "C-c",
+         "Please enter your name: ^C", 255},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BbsTree tree;
+        tree.WriteConfig(c.configuration);
+        std::vector<std::string> arguments = {tree.ConfigPath()};
+        if (!c.argument.empty())
+            arguments.push_back(c.argument);
+        TmuxPane pane;
+        // The shell outlives a Ctrl-C meant for the door.
+        pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                        .arguments = arguments,
+                        .before = "trap : INT",
+                        .afterwards = "echo \"door ended with $?\"",
+                        .rows = 30},
+                       tree.HostPath("run.sh"));
+        if (!c.keys.empty()) {
+            ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+            pane.Press(c.keys);
+        }
+        const std::string ended = "door ended with " + std::to_string(c.exitCode);
+        ASSERT_TRUE(pane.WaitFor(ended)) << pane.Plain();
+        const std::string plain = pane.Plain();
+        const std::size_t message = plain.find(c.shown);
+        EXPECT_NE(message, std::string::npos) << plain;
+        EXPECT_LT(message, plain.find(ended)) << plain;
+        // The shell's line comes below the door's 25 rows.
+        const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+        ASSERT_GE(rows.size(), 26u);
+        EXPECT_EQ(RowText(rows[25]).rfind(ended, 0), 0u) << plain;
+        EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+    }
+}
+
 TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
 {
     ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
@@ -161,15 +215,23 @@ TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     const std::string exitFile = tree.HostPath("exit-code");
     TmuxPane pane;
-    pane.StartDoor({{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}}, {tree.ConfigPath(), "/L"},
-                   tree.HostPath("run.sh"), exitFile);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile),
+                    .rows = 30},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "3\n");
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0\n");
-    EXPECT_NE(pane.Plain().find("Runtime error 003 at 0001:0003."), std::string::npos)
-        << "the node directory is missing; the report must outlive the door's screen:\n" << pane.Plain();
+    const std::string plain = pane.Plain();
+    EXPECT_NE(plain.find("Runtime error 003 at 0001:0003."), std::string::npos)
+        << "the node directory is missing; the report must outlive the door's screen:\n" << plain;
+    // Below the door's last screen, whose status rows the shut-down cleared.
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    ASSERT_GE(rows.size(), 26u);
+    EXPECT_EQ(RowText(rows[25]).rfind("Runtime error 003 at 0001:0003.", 0), 0u) << plain;
 }
 
 } // namespace

@@ -32,23 +32,23 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 } // namespace
 
+std::string SaveExitCode(const std::string& exitFile) { return "echo $? > " + Quoted(exitFile); }
+
 TmuxPane::TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
 
 TmuxPane::~TmuxPane() { Tmux("kill-server"); }
 
-void TmuxPane::StartDoor(const std::map<std::string, std::string>& environment,
-                         const std::vector<std::string>& arguments, const std::string& scriptPath,
-                         const std::string& exitFile)
+void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
 {
     std::string command;
-    for (const auto& [name, value] : environment)
+    for (const auto& [name, value] : door.environment)
         command += name + "=" + Quoted(value) + " ";
     command += Quoted(VELLAMORE_BINARY);
-    for (const std::string& argument : arguments)
+    for (const std::string& argument : door.arguments)
         command += " " + Quoted(argument);
-    WriteFile(scriptPath, "#!/bin/sh\n" + command + "\necho $? > " + Quoted(exitFile) + "\nexec sleep 600\n");
+    WriteFile(scriptPath, "#!/bin/sh\n" + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
     chmod(scriptPath.c_str(), 0755);
-    Tmux("-f /dev/null new-session -d -x 80 -y 25 -s door " + scriptPath);
+    Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(door.rows) + " -s door " + scriptPath);
 }
 
 std::string TmuxPane::Capture() { return Tmux("capture-pane -p -e -t door"); }
@@ -58,6 +58,8 @@ std::string TmuxPane::Plain() { return Tmux("capture-pane -p -t door"); }
 std::string TmuxPane::Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
 
 void TmuxPane::Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
+
+void TmuxPane::Press(const std::string& keys) { Tmux("send-keys -t door " + keys); }
 
 bool TmuxPane::WaitFor(const std::string& text)
 {

@@ -6,6 +6,19 @@
 #include <string>
 #include <vector>
 
+// The door as a pane runs it: a shell script with the door's environment and
+// arguments between shell lines of its own.
+struct PaneDoor {
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> arguments;
+    std::string before;     // shell lines ahead of the door
+    std::string afterwards; // shell lines after it; $? is the door's exit code
+    int rows = 25;
+};
+
+// The shell line that saves the door's exit code in `exitFile`.
+std::string SaveExitCode(const std::string& exitFile);
+
 class TmuxPane {
 public:
     TmuxPane();
@@ -13,11 +26,9 @@ public:
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
-    // Runs the door in the pane with `environment` and `arguments`; when it
-    // ends, its exit code goes to `exitFile` and the pane stays open.
-    // `scriptPath` is where the launching shell script is written.
-    void StartDoor(const std::map<std::string, std::string>& environment, const std::vector<std::string>& arguments,
-                   const std::string& scriptPath, const std::string& exitFile);
+    // Writes the door's script to `scriptPath` and runs it in an 80-column
+    // pane; the pane stays open after the door ends.
+    void StartDoor(const PaneDoor& door, const std::string& scriptPath);
 
     // The pane's text with its colours (capture-pane -e), and without.
     std::string Capture();
@@ -26,6 +37,8 @@ public:
     std::string Format(const std::string& format);
     // Types the keys and Enter.
     void Type(const std::string& keys);
+    // Keys by tmux's names (C-c, Left, F1), without Enter.
+    void Press(const std::string& keys);
     // Polls until the plain pane text contains `text`; false after the patience bound.
     bool WaitFor(const std::string& text);
 

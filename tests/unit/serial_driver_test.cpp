@@ -10,6 +10,7 @@
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/uart_model.h"
+#include "platform/pic_registers.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 #include "tests/support/machine_fixture.h"
@@ -389,6 +390,44 @@ TEST_F(SerialDriver, HandlerAcknowledgesSlaveBeforeMaster)
     EXPECT_EQ(events.back(), "out 020,20");
     EXPECT_EQ(RingContents(), "A");
 }
+
+struct WiringCase {
+    const char* name;
+    int cardIrq;      // where the card is wired (0: the port's standard IRQ)
+    int16_t argument; // the door's IRQ argument
+    bool received;
+};
+
+class CardWiring : public SerialDriver, public ::testing::WithParamInterface<WiringCase> {};
+
+TEST_P(CardWiring, TheDoorReceivesOnlyOnTheIrqTheCardIsWiredTo)
+{
+    const WiringCase& c = GetParam();
+    auto line = AttachScriptedLine(1, c.cardIrq);
+    DoorInfo.IrqOverride = c.argument;
+    OpenPort(1);
+    SetLineParams(19200, 8, 0, 1);
+    Arrive(*line, "R");
+    EXPECT_EQ(RingContents(), c.received ? "R" : "");
+    // Every request was acknowledged: nothing is left in service.
+    PortWrite(Pic::MasterCommand, Pic::Ocw3Select | Pic::Ocw3ReadRegister | Pic::Ocw3ReadInService);
+    PortWrite(Pic::SlaveCommand, Pic::Ocw3Select | Pic::Ocw3ReadRegister | Pic::Ocw3ReadInService);
+    EXPECT_EQ(PortRead(Pic::MasterCommand), 0);
+    EXPECT_EQ(PortRead(Pic::SlaveCommand), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wirings, CardWiring,
+                         ::testing::Values(WiringCase{"StandardIrq", 0, 0, true},
+                                           WiringCase{"Irq5WithItsArgument", 5, 5, true},
+                                           WiringCase{"Irq5WithoutTheArgument", 5, 0, false},
+                                           WiringCase{"Irq11OnTheSlave", 11, 11, true},
+                                           WiringCase{"Irq11ArgumentForIrq10", 10, 11, false},
+                                           // The bus's IRQ 2 reaches the slave's IRQ 9, as on an AT.
+                                           WiringCase{"Irq2AsIrq9", 2, 9, true},
+                                           WiringCase{"Irq2IsNotTheCascadeInput", 2, 2, false}),
+                         [](const ::testing::TestParamInfo<WiringCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct FlowCase {
     const char* name;
