@@ -35,3 +35,6 @@ struct DoorInfoRecord {
 };
 
 extern constinit DoorInfoRecord DoorInfo;
+
+// Gives DoorInfo its defaults; the program does this first.
+void ResetDoorInfo();

@@ -25,9 +25,11 @@ constexpr int16_t LineStopBits = 1;
 constexpr uint16_t TitleReadMilliseconds = 1000;
 constexpr uint16_t TitleFadeMilliseconds = 3000;
 
-constexpr String TitleName = String::From("      Vellamore ");
-constexpr String TitleVersion = String::From("1.00");
-constexpr String TitleNotice = String::From("  - giving back the minutes of this call");
+// Plain literals, turned into strings where they are written: a constant
+// String would keep all 256 bytes of its storage in the program's image.
+constexpr char TitleName[] = "      Vellamore ";
+constexpr char TitleVersion[] = "1.00";
+constexpr char TitleNotice[] = "  - giving back the minutes of this call";
 
 } // namespace
 
@@ -62,9 +64,9 @@ void ShowTitle()
 {
     if (GraphicsCaller)
         DoorSetColor(Colour::LightGreen, Colour::Black);
-    DoorWrite(TitleName);
-    DoorWrite(TitleVersion);
-    DoorWriteLn(TitleNotice);
+    DoorWrite(String::From(TitleName));
+    DoorWrite(String::From(TitleVersion));
+    DoorWriteLn(String::From(TitleNotice));
     WaitMilliseconds(TitleReadMilliseconds);
     DoorSetColor(Colour::Black, Colour::Black);
     WaitMilliseconds(TitleFadeMilliseconds);
@@ -83,6 +85,7 @@ void DoorShutdown()
 
 void RunDoor()
 {
+    ResetDoorInfo();
     ConsoleInit();
     DoorStartup();
     DoorClearScreen();

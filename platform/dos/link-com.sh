@@ -2,15 +2,16 @@
 # Links the DOS program's objects into a flat .COM and says plainly why a
 # link cannot work: a static constructor, a compiler helper, a missing name
 # or a segment too small (the linker script's checks).
-# Usage: link-com.sh LD OBJCOPY NM SCRIPT OUTPUT.COM OBJECT...
+# Usage: link-com.sh OBJCOPY NM SCRIPT OUTPUT.COM LINK-COMMAND...
+# (the link command names the objects; the script adds -T and -o)
 set -u
-ld=$1 objcopy=$2 nm=$3 script=$4 output=$5
-shift 5
+objcopy=$1 nm=$2 script=$3 output=$4
+shift 4
 name=$(basename "$output")
 elf="${output%.*}.elf"
 log="${output%.*}.link.log"
 
-if ! "$ld" -m elf_i386 -T "$script" --gc-sections --no-warn-rwx-segments -nostdlib -o "$elf" "$@" >"$log" 2>&1; then
+if ! "$@" -Wl,-T,"$script" -o "$elf" >"$log" 2>&1; then
   helpers=$(grep -oE "undefined reference to \`__[a-z0-9_]+(di3|si3|df|sf|tf|ti3)'" "$log" | sort -u | sed -E "s/.*\`(.*)'/\1/" | tr '\n' ' ')
   others=$(grep -oE "undefined reference to \`[^']+'" "$log" | sort -u | sed -E "s/.*\`(.*)'/\1/" | tr '\n' ' ')
   if [ -n "$helpers" ]; then
@@ -31,4 +32,4 @@ image=$(stat -c %s "$output")
 bss=$(($(symbol __bss_end) - $(symbol __bss_start)))
 stacks=$(($(symbol __stack_top) - $(symbol __stack_bottom)))
 top=$(symbol __stack_top)
-echo "$name: $image bytes (BSS $bss, stacks $stacks; the segment is used up to $top of 65536)"
+echo "$name: $image bytes (BSS $bss, stacks $stacks; the segment is used up to $top of 65536)" | tee "${output%.*}.size"

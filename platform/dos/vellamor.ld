@@ -39,10 +39,10 @@ SECTIONS
   __stack_top = __main_stack_bottom + MAIN_STACK_SIZE;
   __memory_paragraphs = (__stack_top + 15) / 16;
 
-  .init_array : { *(.init_array .init_array.*) }
-  .ctors : { *(.ctors .ctors.*) }
-  .fini_array : { *(.fini_array .fini_array.*) }
-  .dtors : { *(.dtors .dtors.*) }
+  .init_array : { KEEP(*(.init_array .init_array.*)) }
+  .ctors : { KEEP(*(.ctors .ctors.*)) }
+  .fini_array : { KEEP(*(.fini_array .fini_array.*)) }
+  .dtors : { KEEP(*(.dtors .dtors.*)) }
 
   /DISCARD/ : {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gcc_except_table*)

@@ -9,6 +9,7 @@
 
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -119,6 +120,10 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     ASSERT_NE(dos.exitCode, -2) << "DOSBox did not end in time:\n" << dos.log;
     EXPECT_EQ(dos.exitCode, c.exitCode);
     EXPECT_EQ(dos.standardOutput, linux.standardOutput);
+    if (c.report.empty())
+        EXPECT_EQ(dos.standardOutput, "");
+    else
+        EXPECT_EQ(dos.standardOutput.rfind(c.report, 0), 0u) << dos.standardOutput;
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
     if (!c.line8.empty()) {
@@ -149,6 +154,6 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
-                         [](const ::testing::TestParamInfo<DoorCase>& info) { return info.param.name; });
+                         NameOfCase);
 
 } // namespace

@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
-
-// Bounds that only keep a broken run from hanging the test; nothing is timed.
-constexpr auto Patience = std::chrono::seconds(15);
-constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 struct Rgb {
     int red = -1, green = -1, blue = -1;
@@ -36,20 +33,6 @@ struct PaneCell {
 };
 
 using PaneRow = std::vector<PaneCell>;
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    pclose(pipe);
-    return output;
-}
 
 // The pane as `capture-pane -p -e` gives it: lines of UTF-8 text with the
 // SGR changes between them (24-bit colours as 38;2 / 48;2, resets as 0, 39
@@ -111,48 +94,6 @@ std::string RowText(const PaneRow& row)
     return text;
 }
 
-class TmuxPane {
-public:
-    TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
-    ~TmuxPane() { Tmux("kill-server"); }
-
-    void Start(const std::string& script)
-    {
-        Tmux("-f /dev/null new-session -d -x 80 -y 25 -s door " + script);
-    }
-    std::string Capture() { return Tmux("capture-pane -p -e -t door"); }
-    std::string Plain() { return Tmux("capture-pane -p -t door"); }
-    std::string Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
-    void Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
-
-    // Polls until the plain pane text contains `text`; false after the patience bound.
-    bool WaitFor(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Plain().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(PollInterval);
-        }
-        return false;
-    }
-
-private:
-    std::string Tmux(const std::string& arguments) { return RunCommand("tmux -L " + server_ + " " + arguments + " 2>/dev/null"); }
-    std::string server_;
-};
-
-bool WaitForFile(const std::string& path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (FileExistsOnHost(path) && !ReadFile(path).empty())
-            return true;
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return false;
-}
-
 void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb foreground, Rgb background)
 {
     ASSERT_GE(row.size(), static_cast<size_t>(column - 1 + text.size())) << RowText(row);
@@ -166,22 +107,17 @@ void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb for
 
 TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty VELLAMORE_SCREEN_DUMP='" +
-                          tree.ScreenDumpPath() + "' '" VELLAMORE_BINARY "' '" + tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile)},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
@@ -205,11 +141,10 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     ExpectText(rows[24], 66, "Time Left : 60", Black, LightGrey);
     for (int row = 2; row <= 23; ++row)
         EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos) << "row " << row;
-    EXPECT_EQ(cursor, "1 1 0,1\n") << "alternate screen on, cursor shown below the title";
+    EXPECT_EQ(cursor, "0 1 0,1\n") << "the normal screen, cursor shown below the title";
 
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "0\n");
-    EXPECT_EQ(pane.Plain().find("Vellamore"), std::string::npos) << "the terminal left the alternate screen";
     EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
 
     const ScreenImage screen = tree.Screen();
@@ -220,30 +155,83 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
     EXPECT_TRUE(screen.RowBlank(25, 7));
 }
 
+// The door's last screen stays on the terminal when it ends, and what the
+// shell writes next comes below its 25 rows.
+struct EndCase {
+    const char* name;
+    std::vector<std::string> configuration;
+    std::string argument;
+    std::string keys; // pressed once the prompt shows, when there is one
+    std::string shown;
+    int exitCode;
+};
+
+TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    const std::vector<EndCase> cases = {
+        {"set-up error", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "", "", "DOOR.SYS not found!", 0},
+        {"bad configuration", {"GAP", "R:\\DROP", "SYSOP", "", "many"}, "", "", "Error in configuration file", 0},
+        {"Ctrl-Break at the local logon", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "/L", "C-c",
+         "Please enter your name: ^C", 255},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BbsTree tree;
+        tree.WriteConfig(c.configuration);
+        std::vector<std::string> arguments = {tree.ConfigPath()};
+        if (!c.argument.empty())
+            arguments.push_back(c.argument);
+        TmuxPane pane;
+        // The shell outlives a Ctrl-C meant for the door.
+        pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                        .arguments = arguments,
+                        .before = "trap : INT",
+                        .afterwards = "echo \"door ended with $?\"",
+                        .rows = 30},
+                       tree.HostPath("run.sh"));
+        if (!c.keys.empty()) {
+            ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+            pane.Press(c.keys);
+        }
+        const std::string ended = "door ended with " + std::to_string(c.exitCode);
+        ASSERT_TRUE(pane.WaitFor(ended)) << pane.Plain();
+        const std::string plain = pane.Plain();
+        const std::size_t message = plain.find(c.shown);
+        EXPECT_NE(message, std::string::npos) << plain;
+        EXPECT_LT(message, plain.find(ended)) << plain;
+        // The shell's line comes below the door's 25 rows.
+        const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+        ASSERT_GE(rows.size(), 26u);
+        EXPECT_EQ(RowText(rows[25]).rfind(ended, 0), 0u) << plain;
+        EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+    }
+}
+
 TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
-                          tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile),
+                    .rows = 30},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(WaitForFile(exitFile));
     EXPECT_EQ(ReadFile(exitFile), "3\n");
     EXPECT_EQ(pane.Format("#{alternate_on}"), "0\n");
-    EXPECT_NE(pane.Plain().find("Runtime error 003 at 0001:0003."), std::string::npos)
-        << "the node directory is missing; the report must outlive the door's screen:\n" << pane.Plain();
+    const std::string plain = pane.Plain();
+    EXPECT_NE(plain.find("Runtime error 003 at 0001:0003."), std::string::npos)
+        << "the node directory is missing; the report must outlive the door's screen:\n" << plain;
+    // Below the door's last screen, whose status rows the shut-down cleared.
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    ASSERT_GE(rows.size(), 26u);
+    EXPECT_EQ(RowText(rows[25]).rfind("Runtime error 003 at 0001:0003.", 0), 0u) << plain;
 }
 
 } // namespace

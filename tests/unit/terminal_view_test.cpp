@@ -28,8 +28,8 @@ struct ShownCell {
 
 // What a terminal shows after the view's output: enough of an ANSI terminal
 // to follow the view (CUP, SGR reset / 24-bit colour / blink, cursor
-// visibility, alternate screen, clear). Anything else, and any control byte
-// outside a sequence, is recorded as a fault.
+// visibility, alternate screen, clear, CR and LF). Anything else, and any
+// other control byte outside a sequence, is recorded as a fault.
 struct MiniTerminal {
     std::array<ShownCell, ScreenCells> cells{};
     int row = 0, column = 0;
@@ -53,6 +53,16 @@ struct MiniTerminal {
             }
             if (byte == 7) {
                 ++bells;
+                ++i;
+                continue;
+            }
+            if (byte == '\r') {
+                column = 0;
+                ++i;
+                continue;
+            }
+            if (byte == '\n') {
+                ++row;
                 ++i;
                 continue;
             }
@@ -218,17 +228,25 @@ char32_t Cp437ByIconv(uint8_t code)
     return out;
 }
 
-TEST_F(TerminalView, StartsOnTheAlternateScreenAndLeavesIt)
+TEST_F(TerminalView, DrawsOnTheNormalScreenAndLeavesTheImageThereWhenItStops)
 {
     terminal.Feed(Output());
-    EXPECT_TRUE(terminal.alternate);
+    EXPECT_FALSE(terminal.alternate);
     EXPECT_FALSE(terminal.cursorVisible);
+    Cell(1, 1, 'E', 0x0C);
+    Cell(80, 25, 'Z', 0x07);
+    Refresh();
     TerminalViewStop();
     const std::string restore = Output();
     terminal.Feed(restore);
     EXPECT_FALSE(terminal.alternate);
     EXPECT_TRUE(terminal.cursorVisible);
     EXPECT_NE(restore.find("\x1b[0m"), std::string::npos);
+    EXPECT_EQ(terminal.cells[0].glyph, U'E');
+    EXPECT_EQ(terminal.cells[ScreenCells - 1].glyph, U'Z');
+    // The prompt that follows starts in column 1 below the 25 rows.
+    EXPECT_EQ(terminal.row, 25);
+    EXPECT_EQ(terminal.column, 0);
     EXPECT_TRUE(terminal.faults.empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/hardware.h"
 #include "platform/host/links/line_signals.h"
+#include "platform/host/pc/com_wiring.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/io_bus.h"
 #include "platform/host/links/link.h"
@@ -33,6 +34,10 @@ constexpr FarPointer BiosSegment = 0xF000;
 constexpr FarPointer BiosHandlerOffsets = 0xE000;
 // The serial entry: the program's segment and the stub's offset.
 constexpr FarPointer SerialEntryPointer = FarPointer{0x1000} << 16 | 0x0100;
+
+// On an AT the bus's IRQ 2 pin reaches the slave's input 1 (IRQ 9): the
+// master's input 2 carries the cascade.
+constexpr uint8_t BusIrq2Line = Pic::IrqsPerController + 1;
 
 struct Machine {
     IoBus bus;
@@ -122,7 +127,9 @@ void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
     std::unique_ptr<SerialCard>& card = machine.cards[index];
     if (card)
         machine.controllers.SetIrqLine(card->Irq(), false);
-    const uint8_t line = static_cast<uint8_t>(irq == 0 ? Uart::ComPorts[index].irq : irq);
+    uint8_t line = static_cast<uint8_t>(irq == 0 ? Uart::ComPorts[index].irq : irq);
+    if (line == Pic::CascadeIrq)
+        line = BusIrq2Line;
     card = std::make_unique<SerialCard>(std::move(link), line);
     card->Chip().SetInterruptListener([&machine, line](bool level) { machine.controllers.SetIrqLine(line, level); });
     UartModel* uart = &card->Chip();
@@ -167,12 +174,23 @@ void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace
 void MachineStart(const std::array<std::string, ComCount>& comLinks)
 {
     MachineReset();
+    // Every wiring is checked before any link opens: a bad one ends the
+    // program before a listening link waits for a caller.
+    std::array<ComWiring, ComCount> wirings{};
     for (int com = 1; com <= ComCount; ++com) {
         const std::string& setting = comLinks[com - 1];
-        if (setting.empty() || setting == "none")
+        std::string error;
+        if (!ReadComWiring(setting, wirings[com - 1], error)) {
+            std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+            ExitProcess(1);
+        }
+    }
+    for (int com = 1; com <= ComCount; ++com) {
+        const ComWiring& wiring = wirings[com - 1];
+        if (wiring.linkSetting.empty() || wiring.linkSetting == "none")
             continue;
         std::string error;
-        std::unique_ptr<Link> link = OpenLink(setting, error);
+        std::unique_ptr<Link> link = OpenLink(wiring.linkSetting, error);
         // A Ctrl-Break or an ending signal while a listening link waited
         // for its caller ends the program as it would later.
         if (!link)
@@ -181,7 +199,7 @@ void MachineStart(const std::array<std::string, ComCount>& comLinks)
             std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
             ExitProcess(1);
         }
-        MachineAttachLink(com, std::move(link));
+        MachineAttachLink(com, std::move(link), wiring.irq);
     }
 }
 

@@ -32,7 +32,8 @@ void MachineSleepUntil(uint64_t deadline);
 // controllers with the BIOS's masks, the BIOS's vectors, interrupts on.
 void MachineReset();
 // Puts a UART with `link` at COMn (1..4), replacing one already there. The
-// card's interrupt line is `irq`, or the port's standard IRQ when 0.
+// card's interrupt line is the bus's IRQ `irq` (IRQ 2 reaching the slave
+// controller as IRQ 9, as on an AT), or the port's standard IRQ when 0.
 void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq = 0);
 // The UART at COMn, or null.
 UartModel* MachineUart(int com);

@@ -3,6 +3,10 @@
 // (24-bit SGR, so brown stays brown), redrawing only the cells that changed
 // since the last refresh. Nothing from cell memory reaches the terminal as a
 // raw byte: every character code goes through the glyph table.
+//
+// The view draws on the terminal's normal screen, not the alternate one: as
+// on a PC, what the door showed stays when it ends, and the shell's prompt
+// (or a run-time error report) comes below the 25 rows.
 #include "platform/host/terminal/terminal_view.h"
 
 #include <array>
@@ -19,12 +23,13 @@
 
 namespace {
 
-constexpr char EnterAlternateScreen[] = "\x1b[?1049h";
 constexpr char ClearAndHome[] = "\x1b[0m\x1b[2J\x1b[H";
 constexpr char HideTerminalCursor[] = "\x1b[?25l";
 constexpr char ShowTerminalCursor[] = "\x1b[?25h";
-// Also written by the terminal's restore on a crash or fatal signal.
-constexpr char RestoreText[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Also written by the terminal's restore on a crash or fatal signal: plain
+// colours, the cursor shown, and on the line below the screen's last row
+// (a terminal of 25 rows scrolls the image up by one).
+constexpr char RestoreText[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
 constexpr uint16_t CharacterBits = 0x00FF;
 constexpr uint8_t AttributeShift = 8;
@@ -190,7 +195,7 @@ void TerminalViewStart(int fd)
     view.fd = fd;
     Lookup();
     TerminalSetRestoreText(RestoreText, sizeof RestoreText - 1);
-    view.out = std::string(EnterAlternateScreen) + ClearAndHome + HideTerminalCursor;
+    view.out = std::string(ClearAndHome) + HideTerminalCursor;
     WriteAll(view.out.data(), view.out.size());
     view.out.clear();
 }
