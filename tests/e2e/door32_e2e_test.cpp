@@ -15,15 +15,10 @@ namespace {
 
 constexpr int Node = 3;
 
-std::vector<std::string> UserInfo()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 18; ++i)
-        lines.push_back("line " + std::to_string(i));
-    lines[6] = "10:15";
-    lines[7] = "20";
-    return lines;
-}
+// A whole ANSI call on a telnet line: the door's options come first.
+std::string TelnetAnsiCall() { return TelnetOpening + AnsiCall(); }
+
+std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 // DOOR32.SYS as a BBS writes it for a telnet caller on `handle`.
 std::string Door32Sys(const std::string& handle)
@@ -35,16 +30,7 @@ std::string Door32Sys(const std::string& handle)
 // DOOR.SYS for the same caller on COM1.
 std::string DoorSys()
 {
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = "115200";
-    lines[3] = std::to_string(Node);
-    lines[9] = "JOHN SMITH";
-    lines[14] = "100";
-    lines[18] = "59";
-    lines[19] = "GR";
-    lines[35] = "Johnny";
-    return JoinCrLf(lines);
+    return DoorSys(DoorSysCall{.rate = "115200", .node = Node, .minutesLeft = "59", .alias = "Johnny"});
 }
 
 // The BBS's side of a TCP call: a listening socket, a caller who dials it,
@@ -84,6 +70,7 @@ private:
     std::unique_ptr<ScriptedCaller> caller_;
 };
 
+
 class Door32 : public ::testing::Test {
 protected:
     ProgramResult RunDoor(const std::map<std::string, std::string>& environment = {})
@@ -103,22 +90,21 @@ TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTime
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR.SYS", DoorSys());
-    TcpCall gapCall({AnswerRipQuery("RIPSCRIP015410")});
+    TcpCall gapCall({Answer("RIPSCRIP015410")});
     const ProgramResult gapResult = RunDoor({{"VELLAMORE_COM1", "fd:" + std::to_string(gapCall.Handle()) + ",telnet"}});
     const std::string gapReceived = gapCall.HangUp();
     ASSERT_EQ(gapResult.exitCode, 0) << gapResult.standardError;
 
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
-    TcpCall call({AnswerRipQuery("RIPSCRIP015410")});
+    TcpCall call({Answer("RIPSCRIP015410")});
     tree_.WriteDropFile("door32.sys", Door32Sys(std::to_string(call.Handle())));
     const ProgramResult result = RunDoor();
     const std::string received = call.HangUp();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
-    EXPECT_FALSE(NoticeIn(received).empty());
-    EXPECT_EQ(received, TelnetOpening + AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, TelnetAnsiCall());
     EXPECT_EQ(received, gapReceived);
     std::vector<std::string> expected = UserInfo();
     expected[7] = "52";
@@ -134,13 +120,13 @@ TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR32.SYS", Door32Sys("999"));
-    auto caller = ScriptedCaller::WaitingForTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
     const ProgramResult result = RunDoor({{"VELLAMORE_COM1", caller->Setting()}});
     caller->Finish();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, AnsiCall());
     EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -149,6 +150,6 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
-                         [](const ::testing::TestParamInfo<DoorCase>& info) { return info.param.name; });
+                         NameOfCase);
 
 } // namespace

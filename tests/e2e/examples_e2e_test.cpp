@@ -32,7 +32,7 @@ struct TinyBbsRun {
 // `door`, and a caller who dials it and answers the RIP query.
 TinyBbsRun CallTheTinyBbs(const std::string& examples, const std::string& mode, const std::string& door)
 {
-    auto caller = ScriptedCaller::DialingTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::DialingTheDoor({Answer("RIPSCRIP015410")});
     const std::string command = "env -u VELLAMORE_COM1 VELLAMORE_SCREEN=none python3 " + examples + "/tiny-bbs.py " +
                                 mode + " --port " + std::to_string(ListenPort(caller->Setting())) + " --door " + door;
     TinyBbsRun run;
@@ -56,8 +56,7 @@ void ExpectAWholeCallWithTheTimeGivenBack(const TinyBbsRun& run, const std::stri
 {
     EXPECT_EQ(run.bbs.exitCode, 0) << name << ": " << run.bbs.output;
     EXPECT_NE(run.bbs.output.find("Door exit code: 0"), std::string::npos) << name << ": " << run.bbs.output;
-    EXPECT_FALSE(NoticeIn(run.received).empty()) << name;
-    EXPECT_EQ(run.received, TelnetOpening + AnsiCall(NoticeIn(run.received))) << name;
+    EXPECT_EQ(run.received, TelnetOpening + AnsiCall()) << name;
     const int before = Line8(run.bbs.output, "before"), after = Line8(run.bbs.output, "after");
     EXPECT_EQ(before, 20) << name << ": " << run.bbs.output;
     EXPECT_TRUE(after == before + 25 || after == before + 26) << name << ": " << run.bbs.output;

@@ -16,17 +16,12 @@
 #include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 constexpr uint8_t Xon = 0x11;
 constexpr uint8_t Xoff = 0x13;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 struct Line {
     std::deque<uint8_t> toDoor;

@@ -21,6 +21,7 @@
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
 #include "base/string_helpers.h"
+#include "tests/support/door_call.h"
 
 namespace {
 
@@ -110,11 +111,6 @@ Fields Expected(const DoorInfoRecord& start, std::initializer_list<const Fields*
         for (const auto& [name, value] : *change)
             fields[name] = value == AsBefore ? before.at(name) : value;
     return fields;
-}
-
-std::string Fixture(const std::string& relative)
-{
-    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
 }
 
 struct LineFormat {
