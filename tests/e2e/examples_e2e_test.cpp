@@ -106,7 +106,7 @@ TEST(Examples, TheDosBbsInDosboxGivesItsCallerTheWholeCallAndTheNodeItsTime)
     LogOnTwentyFiveMinutesAgo(node + "/userinfo.dat");
     MakeDirectories(work / "home");
 
-    auto caller = ScriptedCaller::WaitingForTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
     const std::string port = std::to_string(ListenPort(caller->Setting()));
     const std::string config = ReadFile(work / "dosbox/dosbox.conf");
     ASSERT_NE(config.find("port:2323 "), std::string::npos);
@@ -129,19 +129,13 @@ TEST(Examples, TheDosBbsInDosboxGivesItsCallerTheWholeCallAndTheNodeItsTime)
     // The BBS stays at its prompt after the call: the run is over once the
     // door's last byte, the colour reset of its shut-down, has arrived.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    auto whole = [&caller] {
-        const std::string received = caller->Received();
-        return !NoticeIn(received).empty() && received == AnsiCall(NoticeIn(received));
-    };
-    while (!whole() && std::chrono::steady_clock::now() < deadline)
+    while (caller->Received() != AnsiCall() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(dosbox, SIGKILL);
     waitpid(dosbox, nullptr, 0);
     caller->Finish();
 
-    const std::string received = caller->Received();
-    EXPECT_FALSE(NoticeIn(received).empty()) << ReadFile(log);
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(caller->Received(), AnsiCall()) << ReadFile(log);
     const std::vector<std::string> lines = SplitCrLf(DosUserInfo(node));
     ASSERT_GE(lines.size(), 8u);
     EXPECT_TRUE(lines[7] == "45" || lines[7] == "46") << "line 8: " << lines[7];
