@@ -8,6 +8,8 @@
 //   S name       write the 4000-byte text screen to a file
 //   V name       write the vector table and the two PIC masks to a file
 //   X name       write the exit code of the program run last to a file
+//   H name       write the stack high-water words that a measuring build of
+//                the door left at 0040:00F0, and clear them
 //   R            stay resident and copy the screen once the title shows
 //                (must come last)
 //   C name       write the screen that the resident copy took (empty if none)
@@ -37,6 +39,8 @@
     PicMasterMask = 0x21
     PicSlaveMask = 0xA1
     VectorTableBytes = 1024
+    InterApplicationArea = 0xF0
+    HighWaterBytes = 4
     // The title row's program name and the last letter of its notice.
     TitleNameCell = 6 * 2
     TitleNoticeEndCell = 59 * 2
@@ -72,6 +76,8 @@ next:
     je CommandExitCode
     cmpb $'C', %al
     je CommandCopy
+    cmpb $'H', %al
+    je CommandHighWater
     cmpb $'R', %al
     je CommandResident
     movw $(DosExitCall << 8), %ax
@@ -168,6 +174,22 @@ CommandExitCode:
     int $DosInt
     movb %al, work
     movw $1, %cx
+    call WriteWork
+    jmp next
+
+CommandHighWater:
+    movw $BiosDataSegment, %ax
+    movw %ax, %ds
+    movw $InterApplicationArea, %si
+    movw $HighWaterBytes, %cx
+    call CopyIn
+    pushw %es
+    movw $BiosDataSegment, %ax
+    movw %ax, %es
+    xorl %eax, %eax
+    movl %eax, %es:InterApplicationArea
+    popw %es
+    movw $HighWaterBytes, %cx
     call WriteWork
     jmp next
 

@@ -120,6 +120,10 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     ASSERT_NE(dos.exitCode, -2) << "DOSBox did not end in time:\n" << dos.log;
     EXPECT_EQ(dos.exitCode, c.exitCode);
     EXPECT_EQ(dos.standardOutput, linux.standardOutput);
+    if (c.report.empty())
+        EXPECT_EQ(dos.standardOutput, "");
+    else
+        EXPECT_EQ(dos.standardOutput.rfind(c.report, 0), 0u) << dos.standardOutput;
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
     if (!c.line8.empty()) {

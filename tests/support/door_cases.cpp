@@ -89,8 +89,16 @@ std::vector<DoorCase> SharedDoorCases()
     missingNode.name = "MissingNodeFile";
     missingNode.nodeFile = false;
     missingNode.exitCode = 2;
+    missingNode.report = "Runtime error 002 at ";
     missingNode.line8.clear();
     cases.push_back(missingNode);
+
+    DoorCase missingDirectory = missingNode;
+    missingDirectory.name = "MissingNodeDirectory";
+    missingDirectory.node = 0;
+    missingDirectory.exitCode = 3;
+    missingDirectory.report = "Runtime error 003 at ";
+    cases.push_back(missingDirectory);
 
     DoorCase missingConfig;
     missingConfig.name = "MissingConfiguration";

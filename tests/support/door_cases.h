@@ -25,6 +25,7 @@ struct DoorCase {
     // nothing is received, and the override's vector is the one given back.
     int irq = 0;
     int exitCode = 0;
+    std::string report;              // standard output begins with it (empty: nothing written)
     bool title = false;              // the title shows
     std::string statusName;          // row 24 of the status line begins with it
     std::string line8;               // line 8 of the node's file afterwards

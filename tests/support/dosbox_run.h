@@ -11,6 +11,9 @@
 #include "tests/support/run_program.h"
 
 struct DosboxRun {
+    std::string program = VELLAMORE_DOS_PROGRAM;
+    // The program is a measuring build that leaves its stack high water.
+    bool measureStack = false;
     std::string driveR;               // host directory for R:
     std::vector<std::string> arguments;
     // The loopback port of a caller that waits for DOSBox to dial (0: no
@@ -40,6 +43,8 @@ struct DosboxResult {
     ScreenImage titleScreen; // while the title showed (not valid when it never did)
     MachineState before, after;
     std::string log;         // DOSBox's own output, for failure messages
+    // Bytes of each stack used at the deepest (measuring builds; -1 otherwise).
+    int stackUsed = -1, interruptStackUsed = -1;
 };
 
 DosboxResult RunInDosbox(const DosboxRun& run);
