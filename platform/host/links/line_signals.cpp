@@ -41,6 +41,7 @@ void InstallLineSignalHandlers()
 
 bool HangUpSignalled() { return hangUpSignalled != 0; }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void ClearHangUpSignal() { hangUpSignalled = 0; }
 
 void SetEndHooks(EndWaitingHook waiting, TakeEndHook take)

@@ -8,9 +8,6 @@
 void InstallLineSignalHandlers();
 bool HangUpSignalled();
 
-// Tests clear the flag after raising SIGHUP.
-void ClearHangUpSignal();
-
 // The host's own waits outside the core (a listening link's accept, the
 // keyboard's read) give way to an end of the program that waits to be
 // taken. The host's start sets the two hooks (end_signals.h): whether an

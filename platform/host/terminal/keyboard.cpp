@@ -38,6 +38,7 @@ void KeyboardInstallBreakHandler()
     sigaction(SIGINT, &action, nullptr);
 }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void KeyboardRaiseBreak() { breakPending.store(true); }
 
 bool KeyboardBreakPending() { return breakPending.load(); }
