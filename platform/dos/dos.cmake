@@ -77,6 +77,10 @@ add_dos_size_report(vellamor_com VELLAMOR.COM)
 # The same program measuring its stacks: at the end it leaves the deepest use
 # of each at 0040:00F0 for the benchmark's helper to collect.
 add_dos_program(vellamor_probe VELLAPRB.COM NOT_ALL STACK_PROBE)
+# Both programs list the same object rules; built side by side, make would
+# compile each object twice at once and the linker could read a half-written
+# one. The probe waits until the program has built them.
+add_dependencies(vellamor_probe vellamor_com)
 
 # The test helper that DOSBox runs around the door (tests/dos/vtest.S).
 set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)
