@@ -11,9 +11,8 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "platform/host/pc/host_clock.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/links/link.h"
-#include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 #include "tests/fuzz/fuzz_check.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"

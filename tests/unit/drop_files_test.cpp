@@ -11,9 +11,8 @@
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/pc/machine.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/settings.h"
-#include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "base/door_info.h"
 #include "setup/drop_files.h"
@@ -472,6 +471,17 @@ TEST_F(DropFiles, NamesAreFoundWhateverTheirCaseOnDisk)
     EXPECT_EQ(AsStd(DoorInfo.Alias), "Johnny");
     EXPECT_EQ(Run(ReadChainTxt), "");
     EXPECT_EQ(AsStd(DoorInfo.Alias), "JOHNNY");
+}
+
+// TRIBBS.SYS is looked for as tribbs.sys and opened as TRIBBS.SYS: with both
+// on disk, the exact names decide which is read.
+TEST_F(DropFiles, TribbsSysIsReadUnderItsUpperCaseName)
+{
+    const std::string fixture = Fixture("tribbs_sys/TRIBBS.SYS");
+    WriteFile(DropFile("tribbs.sys"), WithLines(fixture, {{19, "Lower"}}));
+    WriteFile(DropFile("TRIBBS.SYS"), WithLines(fixture, {{19, "Upper"}}));
+    EXPECT_EQ(Run(ReadTribbsSys), "");
+    EXPECT_EQ(AsStd(DoorInfo.Alias), "Upper");
 }
 
 // The telnet DOOR32.SYS with `handle` on line 2, under the name Linux
