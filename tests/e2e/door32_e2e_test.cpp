@@ -9,6 +9,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/dosbox_run.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
@@ -148,6 +149,55 @@ TEST_F(Door32, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
     EXPECT_TRUE(screen.RowBlank(24, 7));
     EXPECT_EQ(ReadFile(tree_.UserInfoPath(Node)), JoinCrLf(UserInfo()));
     EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
+}
+
+// The same file on DOS, where a handle means nothing: comm type 1 names the
+// port, as it does on Linux, and a telnet handle is a file the door cannot use.
+std::string DosUserInfo(const BbsTree& tree)
+{
+    const std::string upper = tree.NodeDirectory(Node) + "/USERINFO.DAT";
+    return ReadFile(FileExistsOnHost(upper) ? upper : tree.UserInfoPath(Node));
+}
+
+TEST(Door32OnDos, ASerialCallerOnCom1GetsTheWholeCallAndTheTimeBack)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    std::vector<std::string> lines = SplitCrLf(Door32Sys("1"));
+    lines[0] = "1";
+    tree.WriteDropFile("DOOR32.SYS", JoinCrLf(lines));
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG"};
+    run.callerPort = ListenPort(caller->Setting());
+    const DosboxResult result = RunInDosbox(run);
+    caller->Finish();
+
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(caller->Received(), AnsiCall());
+    EXPECT_EQ(SplitCrLf(DosUserInfo(tree)).at(7), "52");
+}
+
+TEST(Door32OnDos, ATelnetHandleIsReportedAsAFileTheDoorCannotRead)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR32.SYS", Door32Sys("5"));
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG"};
+    const DosboxResult result = RunInDosbox(run);
+
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(result.screen.valid()) << result.log;
+    EXPECT_EQ(result.screen.Row(1), "\xFE ERROR reading from file: R:\\DROP\\DOOR32.SYS!");
+    EXPECT_TRUE(result.screen.RowBlank(24, 7));
+    EXPECT_EQ(DosUserInfo(tree), JoinCrLf(UserInfo()));
 }
 
 } // namespace
