@@ -12,8 +12,9 @@
 //                the door left at 0040:00F0, and clear them
 //   R            stay resident and copy the screen once the title shows
 //                (must come last)
-//   B hhhh hh    as R, and type Ctrl-C once the screen cell at byte offset
-//                hhhh holds character hh (must come last)
+//   B hhhh hh hh as R, and type Ctrl-C the given number of ticks after the
+//                screen cell at byte offset hhhh first holds character hh
+//                (must come last)
 //   C name       write the screen that the resident copy took (empty if none)
     .code16
 
@@ -223,6 +224,8 @@ CommandBreakAtCell:
     movw %dx, breakCell
     call ReadHex
     movb %dl, breakChar
+    call ReadHex
+    movb %dl, breakDelay
     movb $1, breakArmed
 CommandResident:
     movw $(DosGetVector << 8) | TimerTickVector, %ax
@@ -266,11 +269,18 @@ TickHandler:
     movb $1, %cs:titleTaken
 1:  cmpb $0, %cs:breakArmed
     je 2f
+    cmpb $2, %cs:breakArmed  // 2: the character has shown, the delay runs
+    je 4f
     movw %cs:breakCell, %si
     movb %cs:breakChar, %al
     cmpb %al, (%si)
     jne 2f
-    movb $0, %cs:breakArmed
+    movb $2, %cs:breakArmed
+4:  cmpb $0, %cs:breakDelay
+    je 5f
+    decb %cs:breakDelay
+    jmp 2f
+5:  movb $0, %cs:breakArmed
     // Ctrl-C into the BIOS keyboard buffer, as the keyboard interrupt puts it.
     movw $BiosDataSegment, %ax
     movw %ax, %ds
@@ -355,6 +365,7 @@ textAt: .word 0
 titleTaken: .byte 0
 breakArmed: .byte 0
 breakChar: .byte 0
+breakDelay: .byte 0
 breakCell: .word 0
 oldTick: .long 0
     .bss
