@@ -14,6 +14,7 @@
 #include "platform/host/links/link.h"
 #include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -24,18 +25,9 @@ class DrainedConnection {
 public:
     DrainedConnection()
     {
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        doorEnd = socket(AF_INET, SOCK_STREAM, 0);
-        connect(doorEnd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        callerEnd_ = accept(listener, nullptr, nullptr);
-        close(listener);
+        const LoopbackPair pair = ConnectOnLoopback();
+        doorEnd = pair.dialed;
+        callerEnd_ = pair.accepted;
         drain_ = std::thread([this] {
             char buffer[65536];
             ssize_t got;

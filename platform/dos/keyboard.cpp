@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_services.h"
 #include "platform/idle.h"
+#include "base/control_codes.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ constexpr uint8_t KeyWaiting = 0x01;
 constexpr uint16_t BreakKeyWord = 0x0000;
 constexpr uint8_t ExtendedPrefix = 0x00;
 constexpr uint8_t EnhancedPrefix = 0xE0;
-constexpr uint8_t CtrlC = 3;
 
 constinit int16_t pendingScanCode = -1;
 

@@ -10,6 +10,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/dosbox_run.h"
+#include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
@@ -40,20 +41,10 @@ class TcpCall {
 public:
     explicit TcpCall(std::vector<CallerStep> script)
     {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        const int dialer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connect(dialer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        // Without close-on-exec: the door is started with it.
-        accepted_ = accept4(listener, nullptr, nullptr, 0);
-        close(listener);
-        caller_ = ScriptedCaller::OnDescriptor(dialer, std::move(script));
+        // The accepted end has no close-on-exec: the door is started with it.
+        const LoopbackPair pair = ConnectOnLoopback();
+        accepted_ = pair.accepted;
+        caller_ = ScriptedCaller::OnDescriptor(pair.dialed, std::move(script));
     }
 
     int Handle() const { return accepted_; }
