@@ -29,7 +29,6 @@ Measured Measure(const DoorCase& c)
     run.driveR = tree.root();
     run.arguments = c.arguments;
     run.keys = c.keys;
-    run.ctrlC = c.ctrlC;
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
         const std::string setting = caller->Setting();

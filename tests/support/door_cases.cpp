@@ -119,6 +119,12 @@ std::vector<DoorCase> SharedDoorCases()
     ctrlC.title = false;
     ctrlC.line8 = "20";
     cases.push_back(ctrlC);
+
+    DoorCase breakDuringCall = GapCall("CtrlCWhileTheTitleShows", {Answer("RIPSCRIP015410")});
+    breakDuringCall.ctrlC = true;
+    breakDuringCall.exitCode = 255;
+    breakDuringCall.line8 = "20";
+    cases.push_back(breakDuringCall);
     return cases;
 }
 

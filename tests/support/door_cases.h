@@ -20,7 +20,9 @@ struct DoorCase {
     bool caller = false;             // a caller on COM1
     std::vector<CallerStep> script;
     std::string keys;                // typed at the local keyboard; CR is Enter
-    bool ctrlC = false;              // Ctrl-C typed after the keys
+    // Ctrl-C typed at the keyboard: after the keys (a local logon), or once
+    // the title shows (a caller's run).
+    bool ctrlC = false;
     // The IRQ argument; the card stays on COM1's IRQ 4, so with another IRQ
     // nothing is received, and the override's vector is the one given back.
     int irq = 0;

@@ -41,10 +41,7 @@ std::string Batch(const DosboxRun& run)
     before += " T " + Hex4(ticks >> 16) + " " + Hex4(ticks);
     if (run.callerPort != 0)
         before += " D";
-    std::string keys = run.keys;
-    if (run.ctrlC)
-        keys.push_back(3);
-    for (char ch : keys)
+    for (char ch : run.keys)
         before += " K " + Hex4(KeyWord(ch));
     before += " V C:\\BEFORE.VEC";
 
@@ -57,7 +54,13 @@ std::string Batch(const DosboxRun& run)
                         " S C:\\AFTER.SCR V C:\\AFTER.VEC C C:\\TITLE.SCR";
     if (run.measureStack)
         after += " H C:\\STACK.BIN";
-    return "@echo off\r\nC:\\VTEST.COM R\r\n" + before + "\r\n" + door + "\r\n" + after + "\r\nexit\r\n";
+    std::string resident = "C:\\VTEST.COM R";
+    if (run.ctrlCRow != 0) {
+        const int cell = ((run.ctrlCRow - 1) * 80 + run.ctrlCColumn - 1) * 2;
+        resident = "C:\\VTEST.COM B " + Hex4(static_cast<uint32_t>(cell)) + " " +
+                   Hex4(static_cast<uint8_t>(run.ctrlCCharacter)).substr(2);
+    }
+    return "@echo off\r\n" + resident + "\r\n" + before + "\r\n" + door + "\r\n" + after + "\r\nexit\r\n";
 }
 
 std::string Config(const DosboxRun& run, const std::string& driveC)
