@@ -23,6 +23,7 @@
 #include "platform/host/links/telnet_protocol.h"
 #include "platform/host/links/tty_line_settings.h"
 #include "platform/host/test_hooks.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -420,8 +421,7 @@ class SocatPair : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (access("/usr/bin/socat", X_OK) != 0)
-            GTEST_SKIP() << "socat is not installed";
+        ASSERT_TRUE(ToolInstalled("socat")) << InstallHint("socat");
         char pattern[] = "/tmp/links-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory_ = pattern;
@@ -431,7 +431,7 @@ protected:
         if (socat_ == 0) {
             const std::string a = "pty,raw,echo=0,link=" + doorSide_;
             const std::string b = "pty,raw,echo=0,link=" + callerSide_;
-            execl("/usr/bin/socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 500 && !(std::filesystem::exists(doorSide_) && std::filesystem::exists(callerSide_)); ++i)
