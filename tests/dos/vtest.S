@@ -15,6 +15,7 @@
 //   B hhhh hh hh as R, and type Ctrl-C the given number of ticks after the
 //                screen cell at byte offset hhhh first holds character hh
 //                (must come last)
+//   G hhhh hh hh as B, but Ctrl-Break: the BIOS's break interrupt (INT 1Bh)
 //   C name       write the screen that the resident copy took (empty if none)
     .code16
 
@@ -28,6 +29,7 @@
     DosKeepResident = 0x31
     DosExitCall = 0x4C
     TimerTickVector = 0x1C
+    BiosBreakVector = 0x1B
     PspTail = 0x81
     PspTailLength = 0x80
     Com1ModemControl = 0x3FC
@@ -90,6 +92,8 @@ next:
     je CommandResident
     cmpb $'B', %al
     je CommandBreakAtCell
+    cmpb $'G', %al
+    je CommandCtrlBreakAtCell
     movw $(DosExitCall << 8), %ax
     int $DosInt
 
@@ -219,6 +223,8 @@ CommandCopy:
     call WriteWork
     jmp next
 
+CommandCtrlBreakAtCell:
+    movb $1, breakInterrupt
 CommandBreakAtCell:
     call ReadHex
     movw %dx, breakCell
@@ -281,6 +287,11 @@ TickHandler:
     decb %cs:breakDelay
     jmp 2f
 5:  movb $0, %cs:breakArmed
+    cmpb $0, %cs:breakInterrupt
+    je 6f
+    int $BiosBreakVector
+    jmp 2f
+6:
     // Ctrl-C into the BIOS keyboard buffer, as the keyboard interrupt puts it.
     movw $BiosDataSegment, %ax
     movw %ax, %ds
@@ -366,6 +377,7 @@ titleTaken: .byte 0
 breakArmed: .byte 0
 breakChar: .byte 0
 breakDelay: .byte 0
+breakInterrupt: .byte 0
 breakCell: .word 0
 oldTick: .long 0
     .bss

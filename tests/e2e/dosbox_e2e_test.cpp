@@ -115,6 +115,7 @@ BuildRun RunOnDos(const DoorCase& c)
         run.ctrlCColumn = 60;
         run.ctrlCCharacter = 'l';
         run.ctrlCDelayTicks = 36;
+        run.ctrlBreak = c.ctrlBreak;
     } else if (c.ctrlC) {
         // The last key typed, echoed after the prompt on row 2.
         run.ctrlCRow = 2;

@@ -26,6 +26,8 @@ struct DosboxRun {
     int ctrlCRow = 0, ctrlCColumn = 0;
     char ctrlCCharacter = 0;
     int ctrlCDelayTicks = 0;
+    // Ctrl-Break (the BIOS's INT 1Bh) there instead of a typed Ctrl-C.
+    bool ctrlBreak = false;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};
