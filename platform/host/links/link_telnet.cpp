@@ -43,6 +43,7 @@ public:
             inner_->Send(Telnet::Iac);
     }
 
+    void Flush() override { inner_->Flush(); }
     bool CarrierDetect() override { return inner_->CarrierDetect(); }
     bool ClearToSend() override { return inner_->ClearToSend(); }
     void SetModemControl(bool dtr, bool rts) override { inner_->SetModemControl(dtr, rts); }
@@ -51,13 +52,16 @@ public:
         inner_->SetLineSettings(bitsPerSecond, lineControl);
     }
     int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
+    int WriteWaitDescriptor() const override { return inner_->WriteWaitDescriptor(); }
     void Close() override { inner_->Close(); }
 
 private:
+    // Negotiation goes out at once, not with the next batch of data.
     void SendRaw(const std::vector<uint8_t>& bytes)
     {
         for (uint8_t byte : bytes)
             inner_->Send(byte);
+        inner_->Flush();
     }
 
     std::unique_ptr<Link> inner_;
