@@ -2,13 +2,28 @@
 
 #include "base/control_codes.h"
 
+namespace {
+
+constexpr uint8_t CaseDistance = 'a' - 'A';
+
+} // namespace
+
 String UpperCase(const String& text)
 {
     String upper = text;
     for (uint8_t i = 0; i < upper.length; ++i)
         if (upper.chars[i] >= 'a' && upper.chars[i] <= 'z')
-            upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - ('a' - 'A'));
+            upper.chars[i] = static_cast<uint8_t>(upper.chars[i] - CaseDistance);
     return upper;
+}
+
+String LowerCase(const String& text)
+{
+    String lower = text;
+    for (uint8_t i = 0; i < lower.length; ++i)
+        if (lower.chars[i] >= 'A' && lower.chars[i] <= 'Z')
+            lower.chars[i] = static_cast<uint8_t>(lower.chars[i] + CaseDistance);
+    return lower;
 }
 
 void TrimSpaces(String& text)

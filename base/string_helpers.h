@@ -7,6 +7,8 @@
 // The text with a to z made A to Z; other characters (also the code page 437
 // letters above 127) stay as they are.
 String UpperCase(const String& text);
+// The text with A to Z made a to z, in the same way.
+String LowerCase(const String& text);
 // Removes the blanks at both ends.
 void TrimSpaces(String& text);
 bool IsDigit(uint8_t ch);

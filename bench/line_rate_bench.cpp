@@ -7,13 +7,11 @@
 // calls in this program, see bench.cmake).
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -23,6 +21,7 @@
 #include "platform/host/links/link.h"
 #include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
+#include "tests/support/loopback.h"
 
 // The door's system calls, counted in the benchmark's thread only.
 namespace {
@@ -106,25 +105,16 @@ double ThreadCpuSeconds()
 struct Connection {
     explicit Connection(bool smallest)
     {
-        const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        doorEnd = socket(AF_INET, SOCK_STREAM, 0);
-        if (smallest) {
-            const int one = 1;
-            for (int option : {SO_SNDBUF, SO_RCVBUF}) {
-                setsockopt(doorEnd, SOL_SOCKET, option, &one, sizeof one);
-                setsockopt(listener, SOL_SOCKET, option, &one, sizeof one);
-            }
+        const LoopbackPair pair = ConnectOnLoopback();
+        doorEnd = pair.dialed;
+        callerEnd = pair.accepted;
+        if (!smallest)
+            return;
+        const int one = 1;
+        for (int option : {SO_SNDBUF, SO_RCVBUF}) {
+            setsockopt(doorEnd, SOL_SOCKET, option, &one, sizeof one);
+            setsockopt(callerEnd, SOL_SOCKET, option, &one, sizeof one);
         }
-        connect(doorEnd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        callerEnd = accept(listener, nullptr, nullptr);
-        close(listener);
     }
     ~Connection() { close(callerEnd); }
 

@@ -1,9 +1,12 @@
 # What `cmake --install` puts where (the program in bin/, its manual page in
-# share/man/man1, the examples in share/doc/vellamore), and the Debian package
+# share/man/man1, the examples in share/doc/vellamore, the DOS program in
+# share/vellamore), and the Debian package
 # that `make package` builds from the same install with CPack.
 set(VELLAMORE_DOC_DIR share/doc/vellamore)
 
 install(TARGETS vellamore RUNTIME DESTINATION bin)
+# The DOS program, for the DOSBox example (built by platform/dos/dos.cmake).
+install(FILES ${CMAKE_BINARY_DIR}/dos/VELLAMOR.COM DESTINATION share/vellamore)
 
 # Debian ships manual pages and changelogs compressed, without time stamps.
 foreach(doc_file vellamore.1 changelog)

@@ -11,6 +11,9 @@
 
 using FileHandle = uint16_t;
 
+// DOS looks at no more than this many characters of a name.
+constexpr uint8_t DosNameLimit = 79;
+
 namespace DosError {
 constexpr uint16_t None = 0;
 constexpr uint16_t FileNotFound = 2;

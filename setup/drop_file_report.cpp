@@ -17,4 +17,7 @@ void ReportDropFileMissing(const char* fileName) { Report(" ERROR: ", fileName, 
 
 void ReportDropFileOpenFailed(const char* fileName) { Report(" ERROR opening file:  ", fileName, "!"); }
 
-void ReportDropFileReadFailed(const char* stageText, const char* tail) { Report(stageText, tail, ""); }
+void ReportDropFileReadFailed(const char* stageText, const char* fileName, const char* afterName)
+{
+    Report(stageText, fileName, afterName);
+}

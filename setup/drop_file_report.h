@@ -7,5 +7,9 @@
 [[noreturn]] void ReportDropFileMissing(const char* fileName);
 // Stage 2: " ERROR opening file:  " and "<name>!".
 [[noreturn]] void ReportDropFileOpenFailed(const char* fileName);
-// Stage 3, whose wording differs between the readers.
-[[noreturn]] void ReportDropFileReadFailed(const char* stageText, const char* tail);
+// Stage 3, whose wording differs between the readers: the stage's text, the
+// file's name and what follows the name ("!" or nothing).
+[[noreturn]] void ReportDropFileReadFailed(const char* stageText, const char* fileName, const char* afterName);
+
+// The stage-3 text of most readers.
+constexpr const char* ErrorReadingFrom = " ERROR reading from file: ";

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "base/door_info.h"
+#include "base/string_helpers.h"
 #include "setup/drop_file_report.h"
 #include "setup/door32_line.h"
 #include "setup/drop_files.h"
@@ -78,12 +79,18 @@ struct HeldValues {
     int32_t handle = 0;
 };
 
+// The case a reader spells its file's name in when it looks for the file and
+// when it opens it. Names are matched without regard to case, so the
+// spelling shows only where a directory holds two files whose names differ
+// in case alone: the exact match is taken.
+enum class Spelling : uint8_t { Lower, Upper };
+
 struct LineDropFile {
-    const char* testedName;
-    const char* openedName;
-    const char* reportName;
+    const char* name; // upper case, as the reports show it
+    Spelling looked;
+    Spelling opened;
     const char* readFailedText;
-    const char* readFailedTail;
+    const char* afterName; // what follows the name in the read-failure report
     const Row* rows;
     uint8_t rowCount;
     // Runs after a reading without failure; false makes it a read failure.
@@ -484,18 +491,22 @@ void RunRow(const Row& row, TextReader& reader, HeldValues& held)
     }
 }
 
+String PathInDropDirectory(const LineDropFile& format, Spelling spelling)
+{
+    const String name = String::From(format.name);
+    String path = DoorInfo.DropPath;
+    path.Append(spelling == Spelling::Lower ? LowerCase(name) : name);
+    return path;
+}
+
 void ReadLineDropFile(const LineDropFile& format)
 {
-    String name = DoorInfo.DropPath;
-    name.Append(format.testedName);
-    if (!FileExists(name))
-        ReportDropFileMissing(format.reportName);
+    if (!FileExists(PathInDropDirectory(format, format.looked)))
+        ReportDropFileMissing(format.name);
 
-    name = DoorInfo.DropPath;
-    name.Append(format.openedName);
     TextReader reader;
-    if (TextOpen(reader, name) != DosError::None)
-        ReportDropFileOpenFailed(format.reportName);
+    if (TextOpen(reader, PathInDropDirectory(format, format.opened)) != DosError::None)
+        ReportDropFileOpenFailed(format.name);
 
     HeldValues held;
     for (uint8_t i = 0; i < format.rowCount; ++i)
@@ -504,44 +515,40 @@ void ReadLineDropFile(const LineDropFile& format)
     const bool stepFailed = TextTakeError(reader) != 0;
     const bool closeFailed = TextClose(reader) != DosError::None;
     if (stepFailed || closeFailed)
-        ReportDropFileReadFailed(format.readFailedText, format.readFailedTail);
+        ReportDropFileReadFailed(format.readFailedText, format.name, format.afterName);
     if (format.takeLine != nullptr && !format.takeLine(held.commType, held.handle))
-        ReportDropFileReadFailed(format.readFailedText, format.readFailedTail);
+        ReportDropFileReadFailed(format.readFailedText, format.name, format.afterName);
 }
 
 constexpr LineDropFile DoorSys{
-    "door.sys", "door.sys", "DOOR.SYS",
-    " ERROR: Could not read from file: ", "DOOR.SYS",
+    "DOOR.SYS", Spelling::Lower, Spelling::Lower, " ERROR: Could not read from file: ", "",
     DoorSysRows, RowCount(DoorSysRows)};
 
 constexpr LineDropFile Dorinfo1Def{
-    "dorinfo1.def", "dorinfo1.def", "DORINFO1.DEF",
-    " ERROR reading from file: ", "DORINFO1.DEF",
+    "DORINFO1.DEF", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "",
     Dorinfo1DefRows, RowCount(Dorinfo1DefRows)};
 
 constexpr LineDropFile CallinfoBbs{
-    "callinfo.bbs", "callinfo.bbs", "CALLINFO.BBS",
-    " ERROR reading from file: ", "CALLINFO.BBS!",
+    "CALLINFO.BBS", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     CallinfoBbsRows, RowCount(CallinfoBbsRows)};
 
 constexpr LineDropFile SfdoorsDat{
-    "sfdoors.dat", "sfdoors.dat", "SFDOORS.DAT",
-    " ERROR reading from file: ", "SFDOORS.DAT!",
+    "SFDOORS.DAT", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     SfdoorsDatRows, RowCount(SfdoorsDatRows)};
 
 constexpr LineDropFile ChainTxt{
-    "CHAIN.TXT", "CHAIN.TXT", "CHAIN.TXT",
-    " ERROR reading from file: ", "CHAIN.TXT!",
+    "CHAIN.TXT", Spelling::Upper, Spelling::Upper, ErrorReadingFrom, "!",
     ChainTxtRows, RowCount(ChainTxtRows)};
 
+// TRIBBS.SYS is the one file looked for in lower case and then opened in
+// upper case: in a directory with both a tribbs.sys and a TRIBBS.SYS, the
+// door finds the first and reads the second.
 constexpr LineDropFile TribbsSys{
-    "tribbs.sys", "TRIBBS.SYS", "TRIBBS.SYS",
-    " ERROR reading from file: ", "TRIBBS.SYS!",
+    "TRIBBS.SYS", Spelling::Lower, Spelling::Upper, ErrorReadingFrom, "!",
     TribbsSysRows, RowCount(TribbsSysRows)};
 
 constexpr LineDropFile Door32Sys{
-    "door32.sys", "door32.sys", "DOOR32.SYS",
-    " ERROR reading from file: ", "DOOR32.SYS!",
+    "DOOR32.SYS", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     Door32SysRows, RowCount(Door32SysRows), TakeDoor32Line};
 
 } // namespace

@@ -108,7 +108,7 @@ void ReadPcboardSys()
     case RecordRead::OpenFailed:
         ReportDropFileOpenFailed("PCBOARD.SYS");
     case RecordRead::ReadFailed:
-        ReportDropFileReadFailed(" ERROR reading from file: ", "PCBOARD.SYS!");
+        ReportDropFileReadFailed(ErrorReadingFrom, "PCBOARD.SYS", "!");
     case RecordRead::Done:
         break;
     }
@@ -121,7 +121,7 @@ void ReadPcboardSys()
     case RecordRead::OpenFailed:
         ReportDropFileOpenFailed("USERS");
     case RecordRead::ReadFailed:
-        ReportDropFileReadFailed(" ERROR reading from file: ", "USERS!");
+        ReportDropFileReadFailed(ErrorReadingFrom, "USERS", "!");
     case RecordRead::Done:
         break;
     }

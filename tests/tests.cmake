@@ -19,9 +19,9 @@ foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
   target_link_libraries(${test_name} PRIVATE test_support GTest::gtest_main)
   if(test_source IN_LIST E2E_TESTS)
     add_dependencies(${test_name} vellamore)
-    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS e2e TIMEOUT 120)
+    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS e2e TIMEOUT 120)
   else()
-    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS unit TIMEOUT 60)
+    gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS unit TIMEOUT 60)
   endif()
 endforeach()
 
@@ -41,6 +41,9 @@ foreach(refused IN ITEMS
     COMMAND ${CMAKE_SOURCE_DIR}/tests/core16/expect_refused.sh ${CORE16_CHECK} ${CMAKE_CXX_COMPILER}
       ${CMAKE_BINARY_DIR}/core16_refused ${CMAKE_SOURCE_DIR}/tests/core16/${refused_source}.cpp "${refused_reason}")
 endforeach()
+
+# Every test name fits on one line of make test's output.
+add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
 
 # The folders include each other one way only.
 add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)

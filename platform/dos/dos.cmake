@@ -15,7 +15,8 @@ set(DOS_CXX_FLAGS
   # unused code dropped, and the small platform calls inlined across files
   -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 -fomit-frame-pointer -fno-jump-tables
   -ffunction-sections -fdata-sections -flto
-  -Wall -Wextra -I${CMAKE_SOURCE_DIR})
+  # debug information only in the ELF, for the size per folder (tools/dos-footprint.sh)
+  -g -Wall -Wextra -I${CMAKE_SOURCE_DIR})
 
 set(DOS_CORE_SOURCES ${VELLAMORE_CORE_SOURCES})
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${DOS_DIR}/*.cpp)
@@ -36,8 +37,9 @@ foreach(source IN LISTS DOS_CORE_SOURCES DOS_PLATFORM_SOURCES)
   list(APPEND DOS_OBJECTS ${object})
 endforeach()
 
-# name: the output file; definitions: assembler symbols for the start-up.
-function(add_dos_program target name)
+# name: the output file; all: ALL or NOT_ALL (built on request only);
+# the rest: assembler symbols for the start-up.
+function(add_dos_program target name all)
   set(start ${DOS_OUTPUT_DIR}/objects/${target}_start.o)
   set(definitions)
   foreach(symbol IN LISTS ARGN)
@@ -45,7 +47,7 @@ function(add_dos_program target name)
   endforeach()
   add_custom_command(OUTPUT ${start}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}/objects
-    COMMAND ${DOS_CXX} -m16 -c -x assembler-with-cpp ${definitions} ${DOS_DIR}/start.S -o ${start}
+    COMMAND ${DOS_CXX} -m16 -g -c -x assembler-with-cpp ${definitions} ${DOS_DIR}/start.S -o ${start}
     DEPENDS ${DOS_DIR}/start.S
     COMMENT "DOS: start-up for ${name}"
     VERBATIM)
@@ -56,7 +58,11 @@ function(add_dos_program target name)
     DEPENDS ${start} ${DOS_OBJECTS} ${DOS_DIR}/vellamor.ld ${DOS_DIR}/link-com.sh
     COMMENT "DOS: linking ${name}"
     VERBATIM)
-  add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name})
+  if(all STREQUAL "ALL")
+    add_custom_target(${target} ALL DEPENDS ${DOS_OUTPUT_DIR}/${name})
+  else()
+    add_custom_target(${target} DEPENDS ${DOS_OUTPUT_DIR}/${name})
+  endif()
 endfunction()
 
 # name: says the program's size at every build, also when nothing was linked.
@@ -66,8 +72,15 @@ function(add_dos_size_report target name)
   add_dependencies(${target}_size ${target})
 endfunction()
 
-add_dos_program(vellamor_com VELLAMOR.COM)
+add_dos_program(vellamor_com VELLAMOR.COM ALL)
 add_dos_size_report(vellamor_com VELLAMOR.COM)
+# The same program measuring its stacks: at the end it leaves the deepest use
+# of each at 0040:00F0 for the benchmark's helper to collect.
+add_dos_program(vellamor_probe VELLAPRB.COM NOT_ALL STACK_PROBE)
+# Both programs list the same object rules; built side by side, make would
+# compile each object twice at once and the linker could read a half-written
+# one. The probe waits until the program has built them.
+add_dependencies(vellamor_probe vellamor_com)
 
 # The test helper that DOSBox runs around the door (tests/dos/vtest.S).
 set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)
@@ -83,6 +96,10 @@ add_custom_target(vtest_com ALL DEPENDS ${DOS_HELPER})
 if(TARGET test_support)
   target_compile_definitions(test_support PUBLIC
     VELLAMORE_DOS_PROGRAM="${DOS_OUTPUT_DIR}/VELLAMOR.COM" VELLAMORE_DOS_HELPER="${DOS_HELPER}")
+endif()
+if(TARGET dos_stack_bench)
+  add_dependencies(dos_stack_bench vellamor_probe vtest_com)
+  target_compile_definitions(dos_stack_bench PRIVATE VELLAMORE_DOS_PROBE="${DOS_OUTPUT_DIR}/VELLAPRB.COM")
 endif()
 if(TARGET dosbox_e2e_test)
   add_dependencies(dosbox_e2e_test vellamor_com vtest_com)

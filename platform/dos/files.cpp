@@ -16,16 +16,15 @@ constexpr uint16_t NormalAttributes = 0;
 constexpr uint16_t FailedByCriticalError = 83;
 constexpr uint8_t CriticalCodeMask = 0xFF;
 // Longer names are cut to this many characters.
-constexpr uint8_t NameLimit = 79;
 
 struct DosName {
-    char text[NameLimit + 1];
+    char text[DosNameLimit + 1];
 };
 
 DosName ToDosName(const String& name)
 {
     DosName dos;
-    const uint8_t length = name.length < NameLimit ? name.length : NameLimit;
+    const uint8_t length = name.length < DosNameLimit ? name.length : DosNameLimit;
     for (uint8_t i = 0; i < length; ++i)
         dos.text[i] = static_cast<char>(name.chars[i]);
     dos.text[length] = '\0';

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos_services.h"
 #include "platform/idle.h"
+#include "base/control_codes.h"
 
 namespace {
 
@@ -14,15 +15,16 @@ constexpr uint8_t KeyWaiting = 0x01;
 constexpr uint16_t BreakKeyWord = 0x0000;
 constexpr uint8_t ExtendedPrefix = 0x00;
 constexpr uint8_t EnhancedPrefix = 0xE0;
-constexpr uint8_t CtrlC = 3;
 
 constinit int16_t pendingScanCode = -1;
 
-bool KeyInBuffer()
+// The next key word without taking it, or false when the buffer is empty.
+bool PeekKeyWord(uint16_t& word)
 {
     uint16_t ax = static_cast<uint16_t>(KeyWaiting << 8);
     bool none;
     asm volatile("int %[keyboard]" : "+a"(ax), "=@ccz"(none) : [keyboard] "i"(KeyboardInterrupt) : "memory");
+    word = ax;
     return !none;
 }
 
@@ -31,6 +33,18 @@ uint16_t TakeKeyWord()
     uint16_t ax = static_cast<uint16_t>(ReadKey << 8);
     asm volatile("int %[keyboard]" : "+a"(ax) : [keyboard] "i"(KeyboardInterrupt) : "memory");
     return ax;
+}
+
+// A Ctrl-C typed while the door reads no key (a caller's run) waits at the
+// head of the keyboard buffer: it is taken out and counts as the break, as
+// DOS takes a Ctrl-C waiting on its console.
+void TakeWaitingCtrlC()
+{
+    uint16_t word;
+    if (!PeekKeyWord(word) || static_cast<uint8_t>(word) != CtrlC)
+        return;
+    (void)TakeKeyWord();
+    DosBreakPending = 1;
 }
 
 } // namespace
@@ -45,7 +59,8 @@ int16_t KeyboardReadKey()
     for (;;) {
         if (DosBreakPending != 0)
             return CtrlC;
-        if (!KeyInBuffer()) {
+        uint16_t waiting;
+        if (!PeekKeyWord(waiting)) {
             IdleHint();
             continue;
         }
@@ -66,6 +81,7 @@ int16_t KeyboardReadKey()
 
 bool TakeCtrlBreak()
 {
+    TakeWaitingCtrlC();
     if (DosBreakPending == 0)
         return false;
     DosBreakPending = 0;

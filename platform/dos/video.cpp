@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_services.h"
 #include "platform/hardware.h"
+#include "base/control_codes.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr uint8_t DisplayPage = 0;
 constexpr uint8_t MonochromeMode = 7;
 constexpr uint16_t ColourMemory = 0xB800;
 constexpr uint16_t MonochromeMemory = 0xB000;
-constexpr uint8_t Bell = 7;
 
 // The CGA's status port: bit 0 set while the display is in a retrace.
 constexpr uint16_t CgaStatus = 0x3DA;
@@ -122,4 +122,4 @@ void VideoSetCursorShape(uint16_t shape) { VideoBios({Function(SetCursorShape), 
 void VideoSetRetraceWait(bool wait) { retraceWait = wait; }
 
 // The BIOS's teletype output sounds a bell and leaves the cursor where it is.
-void SoundBell() { VideoBios({static_cast<uint16_t>(Function(TeletypeOutput) | Bell), DisplayPage << 8, 0, 0}); }
+void SoundBell() { VideoBios({static_cast<uint16_t>(Function(TeletypeOutput) | Bel), DisplayPage << 8, 0, 0}); }

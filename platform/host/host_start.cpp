@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/machine.h"
@@ -18,7 +19,6 @@ std::vector<std::string> programArguments;
 std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 bool standardOutputToError = false;
-std::string* outputCapture = nullptr;
 // Standard output waits until the end of the program, after the terminal has
 // been given back: written while the door's screen is up it would be lost
 // with that screen.
@@ -80,14 +80,13 @@ void WritePendingStandardOutput()
 
 } // namespace
 
-void HostSetArguments(const std::vector<std::string>& arguments) { programArguments = arguments; }
-
 void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     SetSettings(ReadSettingsFromEnvironment());
     MountDrives(Settings().drives);
-    HostRedirectStandardOutputToError(StdioLinkConfigured());
+    // Standard output belongs to the caller when a link runs on it.
+    standardOutputToError = StdioLinkConfigured();
     KeyboardInstallBreakHandler();
     SetUpTerminalAndKeyboard();
     MachineStart(Settings().comLinks);
@@ -104,10 +103,6 @@ void HostAtExit(std::function<void()> action) { exitActions.push_back(std::move(
 
 void HostSetExitTrap(HostExitTrap trap) { exitTrap = std::move(trap); }
 
-void HostRedirectStandardOutputToError(bool redirect) { standardOutputToError = redirect; }
-
-void HostCaptureStandardOutput(std::string* capture) { outputCapture = capture; }
-
 uint8_t ArgumentCount() { return static_cast<uint8_t>(programArguments.size() > 255 ? 255 : programArguments.size()); }
 
 void GetArgument(uint8_t index, String& argument)
@@ -122,10 +117,6 @@ void GetArgument(uint8_t index, String& argument)
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
 {
-    if (outputCapture != nullptr) {
-        outputCapture->append(reinterpret_cast<const char*>(bytes), count);
-        return;
-    }
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 

@@ -8,8 +8,12 @@
 //   S name       write the 4000-byte text screen to a file
 //   V name       write the vector table and the two PIC masks to a file
 //   X name       write the exit code of the program run last to a file
+//   H name       write the stack high-water words that a measuring build of
+//                the door left at 0040:00F0, and clear them
 //   R            stay resident and copy the screen once the title shows
 //                (must come last)
+//   B hhhh hh    as R, and type Ctrl-C once the screen cell at byte offset
+//                hhhh holds character hh (must come last)
 //   C name       write the screen that the resident copy took (empty if none)
     .code16
 
@@ -37,6 +41,13 @@
     PicMasterMask = 0x21
     PicSlaveMask = 0xA1
     VectorTableBytes = 1024
+    InterApplicationArea = 0xF0
+    KeyboardHead = 0x1A
+    KeyboardTail = 0x1C
+    KeyboardBufferStart = 0x1E
+    KeyboardBufferEnd = 0x3E
+    CtrlCKey = 0x2E03
+    HighWaterBytes = 4
     // The title row's program name and the last letter of its notice.
     TitleNameCell = 6 * 2
     TitleNoticeEndCell = 59 * 2
@@ -72,8 +83,12 @@ next:
     je CommandExitCode
     cmpb $'C', %al
     je CommandCopy
+    cmpb $'H', %al
+    je CommandHighWater
     cmpb $'R', %al
     je CommandResident
+    cmpb $'B', %al
+    je CommandBreakAtCell
     movw $(DosExitCall << 8), %ax
     int $DosInt
 
@@ -171,6 +186,22 @@ CommandExitCode:
     call WriteWork
     jmp next
 
+CommandHighWater:
+    movw $BiosDataSegment, %ax
+    movw %ax, %ds
+    movw $InterApplicationArea, %si
+    movw $HighWaterBytes, %cx
+    call CopyIn
+    pushw %es
+    movw $BiosDataSegment, %ax
+    movw %ax, %es
+    xorl %eax, %eax
+    movl %eax, %es:InterApplicationArea
+    popw %es
+    movw $HighWaterBytes, %cx
+    call WriteWork
+    jmp next
+
 CommandCopy:
     movw $(DosGetVector << 8) | TimerTickVector, %ax
     int $DosInt
@@ -187,6 +218,12 @@ CommandCopy:
     call WriteWork
     jmp next
 
+CommandBreakAtCell:
+    call ReadHex
+    movw %dx, breakCell
+    call ReadHex
+    movb %dl, breakChar
+    movb $1, breakArmed
 CommandResident:
     movw $(DosGetVector << 8) | TimerTickVector, %ax
     int $DosInt
@@ -202,10 +239,9 @@ CommandResident:
     movw $(DosKeepResident << 8), %ax
     int $DosInt
 
-// The timer tick: once row 1 holds the title, the screen is copied once.
+// The timer tick: once row 1 holds the title, the screen is copied once;
+// once the watched cell shows its character, Ctrl-C is typed once.
 TickHandler:
-    cmpb $0, %cs:titleTaken
-    jne 2f
     pushw %ax
     pushw %cx
     pushw %si
@@ -214,6 +250,8 @@ TickHandler:
     pushw %es
     movw $ColourText, %ax
     movw %ax, %ds
+    cmpb $0, %cs:titleTaken
+    jne 1f
     cmpb $'V', TitleNameCell
     jne 1f
     cmpb $'l', TitleNoticeEndCell
@@ -226,13 +264,32 @@ TickHandler:
     cld
     rep movsw
     movb $1, %cs:titleTaken
-1:  popw %es
+1:  cmpb $0, %cs:breakArmed
+    je 2f
+    movw %cs:breakCell, %si
+    movb %cs:breakChar, %al
+    cmpb %al, (%si)
+    jne 2f
+    movb $0, %cs:breakArmed
+    // Ctrl-C into the BIOS keyboard buffer, as the keyboard interrupt puts it.
+    movw $BiosDataSegment, %ax
+    movw %ax, %ds
+    movw KeyboardTail, %si
+    leaw 2(%si), %di
+    cmpw $KeyboardBufferEnd, %di
+    jb 3f
+    movw $KeyboardBufferStart, %di
+3:  cmpw KeyboardHead, %di
+    je 2f
+    movw $CtrlCKey, (%si)
+    movw %di, KeyboardTail
+2:  popw %es
     popw %ds
     popw %di
     popw %si
     popw %cx
     popw %ax
-2:  ljmp *%cs:oldTick
+    ljmp *%cs:oldTick
 
 SkipBlanks:
     movw textAt, %si
@@ -296,6 +353,9 @@ WriteWork:
     .data
 textAt: .word 0
 titleTaken: .byte 0
+breakArmed: .byte 0
+breakChar: .byte 0
+breakCell: .word 0
 oldTick: .long 0
     .bss
 titleScreen: .skip ScreenBytes

@@ -9,21 +9,18 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/dosbox_run.h"
+#include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
 
 constexpr int Node = 3;
 
-std::vector<std::string> UserInfo()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 18; ++i)
-        lines.push_back("line " + std::to_string(i));
-    lines[6] = "10:15";
-    lines[7] = "20";
-    return lines;
-}
+// A whole ANSI call on a telnet line: the door's options come first.
+std::string TelnetAnsiCall() { return TelnetOpening + AnsiCall(); }
+
+std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 // DOOR32.SYS as a BBS writes it for a telnet caller on `handle`.
 std::string Door32Sys(const std::string& handle)
@@ -35,16 +32,7 @@ std::string Door32Sys(const std::string& handle)
 // DOOR.SYS for the same caller on COM1.
 std::string DoorSys()
 {
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = "115200";
-    lines[3] = std::to_string(Node);
-    lines[9] = "JOHN SMITH";
-    lines[14] = "100";
-    lines[18] = "59";
-    lines[19] = "GR";
-    lines[35] = "Johnny";
-    return JoinCrLf(lines);
+    return DoorSys(DoorSysCall{.rate = "115200", .node = Node, .minutesLeft = "59", .alias = "Johnny"});
 }
 
 // The BBS's side of a TCP call: a listening socket, a caller who dials it,
@@ -53,20 +41,10 @@ class TcpCall {
 public:
     explicit TcpCall(std::vector<CallerStep> script)
     {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        const int dialer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        connect(dialer, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        // Without close-on-exec: the door is started with it.
-        accepted_ = accept4(listener, nullptr, nullptr, 0);
-        close(listener);
-        caller_ = ScriptedCaller::OnDescriptor(dialer, std::move(script));
+        // The accepted end has no close-on-exec: the door is started with it.
+        const LoopbackPair pair = ConnectOnLoopback();
+        accepted_ = pair.accepted;
+        caller_ = ScriptedCaller::OnDescriptor(pair.dialed, std::move(script));
     }
 
     int Handle() const { return accepted_; }
@@ -83,6 +61,7 @@ private:
     int accepted_ = -1;
     std::unique_ptr<ScriptedCaller> caller_;
 };
+
 
 class Door32 : public ::testing::Test {
 protected:
@@ -103,22 +82,21 @@ TEST_F(Door32, ATelnetCallerOnTheInheritedSocketGetsWhatAGapCallerGetsAndTheTime
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR.SYS", DoorSys());
-    TcpCall gapCall({AnswerRipQuery("RIPSCRIP015410")});
+    TcpCall gapCall({Answer("RIPSCRIP015410")});
     const ProgramResult gapResult = RunDoor({{"VELLAMORE_COM1", "fd:" + std::to_string(gapCall.Handle()) + ",telnet"}});
     const std::string gapReceived = gapCall.HangUp();
     ASSERT_EQ(gapResult.exitCode, 0) << gapResult.standardError;
 
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
-    TcpCall call({AnswerRipQuery("RIPSCRIP015410")});
+    TcpCall call({Answer("RIPSCRIP015410")});
     tree_.WriteDropFile("door32.sys", Door32Sys(std::to_string(call.Handle())));
     const ProgramResult result = RunDoor();
     const std::string received = call.HangUp();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError, "");
-    EXPECT_FALSE(NoticeIn(received).empty());
-    EXPECT_EQ(received, TelnetOpening + AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, TelnetAnsiCall());
     EXPECT_EQ(received, gapReceived);
     std::vector<std::string> expected = UserInfo();
     expected[7] = "52";
@@ -134,13 +112,13 @@ TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
     tree_.WriteUserInfo(Node, UserInfo());
     tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
     tree_.WriteDropFile("DOOR32.SYS", Door32Sys("999"));
-    auto caller = ScriptedCaller::WaitingForTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
     const ProgramResult result = RunDoor({{"VELLAMORE_COM1", caller->Setting()}});
     caller->Finish();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, AnsiCall());
     EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
 }
 
@@ -162,6 +140,55 @@ TEST_F(Door32, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
     EXPECT_TRUE(screen.RowBlank(24, 7));
     EXPECT_EQ(ReadFile(tree_.UserInfoPath(Node)), JoinCrLf(UserInfo()));
     EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
+}
+
+// The same file on DOS, where a handle means nothing: comm type 1 names the
+// port, as it does on Linux, and a telnet handle is a file the door cannot use.
+std::string DosUserInfo(const BbsTree& tree)
+{
+    const std::string upper = tree.NodeDirectory(Node) + "/USERINFO.DAT";
+    return ReadFile(FileExistsOnHost(upper) ? upper : tree.UserInfoPath(Node));
+}
+
+TEST(Door32OnDos, ASerialCallerOnCom1GetsTheWholeCallAndTheTimeBack)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    std::vector<std::string> lines = SplitCrLf(Door32Sys("1"));
+    lines[0] = "1";
+    tree.WriteDropFile("DOOR32.SYS", JoinCrLf(lines));
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG"};
+    run.callerPort = ListenPort(caller->Setting());
+    const DosboxResult result = RunInDosbox(run);
+    caller->Finish();
+
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(caller->Received(), AnsiCall());
+    EXPECT_EQ(SplitCrLf(DosUserInfo(tree)).at(7), "52");
+}
+
+TEST(Door32OnDos, ATelnetHandleIsReportedAsAFileTheDoorCannotRead)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR32.SYS", Door32Sys("5"));
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG"};
+    const DosboxResult result = RunInDosbox(run);
+
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(result.screen.valid()) << result.log;
+    EXPECT_EQ(result.screen.Row(1), "\xFE ERROR reading from file: R:\\DROP\\DOOR32.SYS!");
+    EXPECT_TRUE(result.screen.RowBlank(24, 7));
+    EXPECT_EQ(DosUserInfo(tree), JoinCrLf(UserInfo()));
 }
 
 } // namespace

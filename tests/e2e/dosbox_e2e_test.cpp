@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <future>
 
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -35,6 +37,23 @@ std::string NodeFile(const BbsTree& tree, int node)
     return FileExistsOnHost(upper) ? ReadFile(upper) : "";
 }
 
+// The Linux door whose drive R: is this tree.
+pid_t DoorOnDrive(const std::string& root)
+{
+    const std::string setting = "VELLAMORE_DRIVE_R=" + root;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string environment = ReadFile(entry.path().string() + "/environ");
+        const std::string commandLine = ReadFile(entry.path().string() + "/cmdline");
+        if (commandLine.find("vellamore") != std::string::npos &&
+            environment.find(setting + std::string(1, '\0')) != std::string::npos)
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return -1;
+}
+
 BuildRun RunOnLinux(const DoorCase& c)
 {
     BbsTree tree;
@@ -43,12 +62,22 @@ BuildRun RunOnLinux(const DoorCase& c)
     ProgramRun run = tree.Run(c.arguments);
     run.fakeTime = "@2026-12-22 10:47:00";
     if (c.caller) {
-        caller = ScriptedCaller::WaitingForTheDoor(c.script);
+        std::vector<CallerStep> script = c.script;
+        if (c.ctrlC) {
+            const std::string root = tree.root();
+            script.push_back(CallerStep{"      Vellamore 1.00", 0, "", [root] {
+                                            const pid_t door = DoorOnDrive(root);
+                                            if (door > 0)
+                                                kill(door, SIGINT);
+                                        },
+                                        false});
+        }
+        caller = ScriptedCaller::WaitingForTheDoor(script);
         run.environment["VELLAMORE_COM1"] = caller->Setting();
     }
     for (char ch : c.keys)
         run.standardInput.push_back(ch == '\r' ? '\n' : ch);
-    if (c.ctrlC) {
+    if (c.ctrlC && !c.caller) {
         run.closeStandardInput = false;
         run.signal = SIGINT;
         run.signalAfter = std::chrono::milliseconds(1500);
@@ -76,7 +105,17 @@ BuildRun RunOnDos(const DoorCase& c)
     run.driveR = tree.root();
     run.arguments = c.arguments;
     run.keys = c.keys;
-    run.ctrlC = c.ctrlC;
+    if (c.ctrlC && c.caller) {
+        // The last letter of the title's notice.
+        run.ctrlCRow = 1;
+        run.ctrlCColumn = 60;
+        run.ctrlCCharacter = 'l';
+    } else if (c.ctrlC) {
+        // The last key typed, echoed after the prompt on row 2.
+        run.ctrlCRow = 2;
+        run.ctrlCColumn = static_cast<int>(std::string("\xFE Please enter your name: ").size() + c.keys.size());
+        run.ctrlCCharacter = c.keys.back();
+    }
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
         run.callerPort = CallerPort(caller->Setting());
@@ -119,6 +158,10 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     ASSERT_NE(dos.exitCode, -2) << "DOSBox did not end in time:\n" << dos.log;
     EXPECT_EQ(dos.exitCode, c.exitCode);
     EXPECT_EQ(dos.standardOutput, linux.standardOutput);
+    if (c.report.empty())
+        EXPECT_EQ(dos.standardOutput, "");
+    else
+        EXPECT_EQ(dos.standardOutput.rfind(c.report, 0), 0u) << dos.standardOutput;
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
     if (!c.line8.empty()) {
@@ -149,6 +192,6 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
-                         [](const ::testing::TestParamInfo<DoorCase>& info) { return info.param.name; });
+                         NameOfCase);
 
 } // namespace

@@ -15,30 +15,10 @@
 
 #include "tests/support/run_program.h"
 #include "base/string_helpers.h"
+#include "tests/support/case_names.h"
+#include "tests/support/door_call.h"
 
 namespace {
-
-std::string Fixture(const std::string& relative)
-{
-    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
-}
-
-std::string WithLines(const std::string& content, const std::map<int, std::string>& changes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find("\r\n", start);
-        lines.push_back(content.substr(start, end - start));
-        start = end == std::string::npos ? content.size() : end + 2;
-    }
-    for (const auto& [number, text] : changes)
-        lines.at(number - 1) = text;
-    std::string joined;
-    for (const std::string& line : lines)
-        joined += line + "\r\n";
-    return joined;
-}
 
 std::string WithBytes(std::string record, std::size_t offset, const std::string& bytes)
 {
@@ -336,7 +316,7 @@ TEST_P(EachBbsType, ShowsTheCallerAndGivesTheTimeBackOnTheCallersNode)
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFilesEndToEnd, EachBbsType, ::testing::ValuesIn(CallerRuns()),
-                         [](const ::testing::TestParamInfo<CallerRun>& info) { return std::string(info.param.bbsType); });
+                         NameOfCase);
 
 struct ReportRun {
     const char* name;

@@ -2,13 +2,21 @@
 // telnet caller and runs the door with the example's configuration.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
+#include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"
@@ -24,7 +32,7 @@ struct TinyBbsRun {
 // `door`, and a caller who dials it and answers the RIP query.
 TinyBbsRun CallTheTinyBbs(const std::string& examples, const std::string& mode, const std::string& door)
 {
-    auto caller = ScriptedCaller::DialingTheDoor({AnswerRipQuery("RIPSCRIP015410")});
+    auto caller = ScriptedCaller::DialingTheDoor({Answer("RIPSCRIP015410")});
     const std::string command = "env -u VELLAMORE_COM1 VELLAMORE_SCREEN=none python3 " + examples + "/tiny-bbs.py " +
                                 mode + " --port " + std::to_string(ListenPort(caller->Setting())) + " --door " + door;
     TinyBbsRun run;
@@ -48,8 +56,7 @@ void ExpectAWholeCallWithTheTimeGivenBack(const TinyBbsRun& run, const std::stri
 {
     EXPECT_EQ(run.bbs.exitCode, 0) << name << ": " << run.bbs.output;
     EXPECT_NE(run.bbs.output.find("Door exit code: 0"), std::string::npos) << name << ": " << run.bbs.output;
-    EXPECT_FALSE(NoticeIn(run.received).empty()) << name;
-    EXPECT_EQ(run.received, TelnetOpening + AnsiCall(NoticeIn(run.received))) << name;
+    EXPECT_EQ(run.received, TelnetOpening + AnsiCall()) << name;
     const int before = Line8(run.bbs.output, "before"), after = Line8(run.bbs.output, "after");
     EXPECT_EQ(before, 20) << name << ": " << run.bbs.output;
     EXPECT_TRUE(after == before + 25 || after == before + 26) << name << ": " << run.bbs.output;
@@ -65,6 +72,74 @@ TEST_P(EachExample, TheTinyBbsGivesItsTelnetCallerTheWholeCallAndTheNodeItsTime)
 
 INSTANTIATE_TEST_SUITE_P(Examples, EachExample, ::testing::Values("door32", "stdio"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The node's user-information file of a tree that DOS has rewritten (DOS
+// writes the name in capitals).
+std::string DosUserInfo(const std::string& nodeDirectory)
+{
+    for (const char* name : {"/USERINFO.DAT", "/userinfo.dat"})
+        if (FileExistsOnHost(nodeDirectory + name))
+            return ReadFile(nodeDirectory + name);
+    return "";
+}
+
+// DOSBox takes the time of day from the host when it starts: the caller
+// logged on 25 minutes before that.
+void LogOnTwentyFiveMinutesAgo(const std::string& userInfo)
+{
+    std::vector<std::string> lines = SplitCrLf(ReadFile(userInfo));
+    const std::time_t logon = std::time(nullptr) - 25 * 60;
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", std::localtime(&logon));
+    lines.at(6) = text;
+    WriteFile(userInfo, JoinCrLf(lines));
+}
+
+TEST(Examples, TheDosBbsInDosboxGivesItsCallerTheWholeCallAndTheNodeItsTime)
+{
+    const TempDir work;
+    const std::string examples = std::string(VELLAMORE_SOURCE_DIR) + "/examples";
+    std::filesystem::copy(examples + "/dosbox", work / "dosbox", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(examples + "/r", work / "r", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(VELLAMORE_DOS_PROGRAM, work / "dosbox/VELLAMOR.COM");
+    const std::string node = work / "r/wc30/wcwork/node1";
+    LogOnTwentyFiveMinutesAgo(node + "/userinfo.dat");
+    MakeDirectories(work / "home");
+
+    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
+    const std::string port = std::to_string(ListenPort(caller->Setting()));
+    const std::string config = ReadFile(work / "dosbox/dosbox.conf");
+    ASSERT_NE(config.find("port:2323 "), std::string::npos);
+    WriteFile(work / "dosbox/dosbox.conf", std::regex_replace(config, std::regex("port:2323 "), "port:" + port + " "));
+
+    const std::string log = work / "dosbox.log";
+    const pid_t dosbox = fork();
+    if (dosbox == 0) {
+        const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        if (chdir((work / "dosbox").c_str()) != 0)
+            _exit(126);
+        setenv("HOME", (work / "home").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execlp("dosbox", "dosbox", "-conf", "dosbox.conf", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The BBS stays at its prompt after the call: the run is over once the
+    // door's last byte, the colour reset of its shut-down, has arrived.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (caller->Received() != AnsiCall() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(dosbox, SIGKILL);
+    waitpid(dosbox, nullptr, 0);
+    caller->Finish();
+
+    EXPECT_EQ(caller->Received(), AnsiCall()) << ReadFile(log);
+    const std::vector<std::string> lines = SplitCrLf(DosUserInfo(node));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_TRUE(lines[7] == "45" || lines[7] == "46") << "line 8: " << lines[7];
+}
 
 // The settings the program reads: every "VELLAMORE_..." text in the Linux
 // platform's sources (a prefix where the name goes on with a letter or digit).

@@ -8,20 +8,9 @@
 #include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
 
 namespace {
-
-std::vector<std::string> UserInfo(const std::string& logon, const std::string& minutes, int lines = 18)
-{
-    std::vector<std::string> content;
-    for (int i = 1; i <= lines; ++i)
-        content.push_back("line " + std::to_string(i));
-    if (lines >= 7)
-        content[6] = logon;
-    if (lines >= 8)
-        content[7] = minutes;
-    return content;
-}
 
 ProgramResult RunLocal(const BbsTree& tree, const std::string& time)
 {
@@ -35,7 +24,7 @@ ProgramResult RunLocal(const BbsTree& tree, const std::string& time)
 TEST(GiveBack, AddsTheMinutesSinceLogonToLineEight)
 {
     BbsTree tree;
-    const std::vector<std::string> before = UserInfo("10:15 logged on", "20");
+    const std::vector<std::string> before = NumberedUserInfo("10:15 logged on", "20");
     tree.WriteUserInfo(1, before);
     const ProgramResult result = RunLocal(tree, "10:47:00");
 
@@ -77,15 +66,15 @@ TEST(GiveBack, WorkedExamples)
 {
     const std::string longLine(300, 'L');
     const std::vector<GiveBackCase> cases = {
-        {"across midnight", JoinCrLf(UserInfo("23:50", "5")), "00:10:00",
+        {"across midnight", JoinCrLf(NumberedUserInfo("23:50", "5")), "00:10:00",
          Concat(Concat(Numbered(1, 6), {"23:50", "25"}), Numbered(9, 18))},
-        {"same minute drops what followed the number", JoinCrLf(UserInfo("10:47", "20 minutes")), "10:47:30",
+        {"same minute drops what followed the number", JoinCrLf(NumberedUserInfo("10:47", "20 minutes")), "10:47:30",
          Concat(Concat(Numbered(1, 6), {"10:47", "20"}), Numbered(9, 18))},
-        {"a negative figure", JoinCrLf(UserInfo("10:44", "-5")), "10:47:00",
+        {"a negative figure", JoinCrLf(NumberedUserInfo("10:44", "-5")), "10:47:00",
          Concat(Concat(Numbered(1, 6), {"10:44", "-2"}), Numbered(9, 18))},
-        {"lines 19 on are dropped", JoinCrLf(UserInfo("10:40", "0", 25)), "10:47:00",
+        {"lines 19 on are dropped", JoinCrLf(NumberedUserInfo("10:40", "0", 25)), "10:47:00",
          Concat(Concat(Numbered(1, 6), {"10:40", "7"}), Numbered(9, 18))},
-        {"a file of seven lines", JoinCrLf(UserInfo("10:40", "", 7)), "10:47:00",
+        {"a file of seven lines", JoinCrLf(NumberedUserInfo("10:40", "", 7)), "10:47:00",
          Concat(Concat(Numbered(1, 6), {"10:40", "7"}), std::vector<std::string>(10, ""))},
         {"an empty line 8 takes its number from line 9",
          JoinCrLf(Concat(Concat(Numbered(1, 6), {"10:40", "", "40"}), Numbered(10, 20))), "10:47:00",
@@ -100,7 +89,9 @@ TEST(GiveBack, WorkedExamples)
          Concat({"a", "b", "c", "d", "e", "f", "10:45", "5", "g"}, std::vector<std::string>(9, ""))},
         {"an empty file", "", "10:47:00",
          Concat(Concat(std::vector<std::string>(7, ""), {"647"}), std::vector<std::string>(10, ""))},
-        {"Ctrl-Z ends the readable text", JoinCrLf(UserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00", {}},
+        // The Ctrl-Z stands at the end of line 4: what follows it is never read.
+        {"Ctrl-Z ends the readable text", JoinCrLf(NumberedUserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00",
+         Concat(Concat(Numbered(1, 4), {"", "", "", "647"}), std::vector<std::string>(10, ""))},
     };
     // Each run shows the title for four seconds: run the cases side by side.
     std::vector<std::unique_ptr<BbsTree>> trees;
@@ -117,10 +108,6 @@ TEST(GiveBack, WorkedExamples)
         const BbsTree& tree = *trees[i];
         const ProgramResult result = runs[i].get();
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardOutput;
-        if (c.expected.empty()) {
-            EXPECT_EQ(tree.UserInfoLines(1).size(), 18u) << c.name;
-            continue;
-        }
         EXPECT_EQ(tree.UserInfoLines(1), c.expected) << c.name;
         EXPECT_EQ(ReadFile(tree.UserInfoPath(1)).size(), JoinCrLf(c.expected).size()) << c.name;
     }
@@ -137,7 +124,7 @@ void ExpectRuntimeError(const ProgramResult& result, int error, const std::strin
 TEST(GiveBack, ALineEightThatIsAWordEndsWithError106)
 {
     BbsTree tree;
-    tree.WriteUserInfo(1, UserInfo("10:15", "twenty"));
+    tree.WriteUserInfo(1, NumberedUserInfo("10:15", "twenty"));
     const std::string before = ReadFile(tree.UserInfoPath(1));
     const ProgramResult result = RunLocal(tree, "10:47:00");
     ExpectRuntimeError(result, 106, "0001:0008");
@@ -169,20 +156,20 @@ TEST(GiveBack, AMissingUserInfoFileIsFileNotFound)
 TEST(GiveBack, AReadOnlyUserInfoFileKeepsBothFiles)
 {
     BbsTree tree;
-    tree.WriteUserInfo(1, UserInfo("10:15", "20"));
+    tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
     const std::string before = ReadFile(tree.UserInfoPath(1));
     chmod(tree.UserInfoPath(1).c_str(), 0444);
     const ProgramResult result = RunLocal(tree, "10:47:00");
     ExpectRuntimeError(result, 5, "0001:000E");
     EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
-    std::vector<std::string> expected = UserInfo("10:15", "52");
+    std::vector<std::string> expected = NumberedUserInfo("10:15", "52");
     EXPECT_EQ(SplitCrLf(ReadFile(tree.TempFilePath(1))), expected);
 }
 
 TEST(GiveBack, AFullDiskIsError101AndTheUserInfoFileStays)
 {
     BbsTree tree;
-    tree.WriteUserInfo(1, UserInfo("10:15", "20"));
+    tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
     const std::string before = ReadFile(tree.UserInfoPath(1));
     std::filesystem::create_symlink("/dev/full", tree.TempFilePath(1));
     const ProgramResult result = RunLocal(tree, "10:47:00");

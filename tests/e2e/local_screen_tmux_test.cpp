@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
-
-// Bounds that only keep a broken run from hanging the test; nothing is timed.
-constexpr auto Patience = std::chrono::seconds(15);
-constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 struct Rgb {
     int red = -1, green = -1, blue = -1;
@@ -36,20 +33,6 @@ struct PaneCell {
 };
 
 using PaneRow = std::vector<PaneCell>;
-
-std::string RunCommand(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    std::array<char, 4096> buffer;
-    size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
-    pclose(pipe);
-    return output;
-}
 
 // The pane as `capture-pane -p -e` gives it: lines of UTF-8 text with the
 // SGR changes between them (24-bit colours as 38;2 / 48;2, resets as 0, 39
@@ -111,50 +94,6 @@ std::string RowText(const PaneRow& row)
     return text;
 }
 
-class TmuxPane {
-public:
-    TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
-    ~TmuxPane() { Tmux("kill-server"); }
-
-    void Start(const std::string& script, int rows = 25)
-    {
-        Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) + " -s door " + script);
-    }
-    std::string Capture() { return Tmux("capture-pane -p -e -t door"); }
-    std::string Plain() { return Tmux("capture-pane -p -t door"); }
-    std::string Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
-    void Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
-    // Keys by tmux's names (C-c, Left, F1), without Enter.
-    void Press(const std::string& keys) { Tmux("send-keys -t door " + keys); }
-
-    // Polls until the plain pane text contains `text`; false after the patience bound.
-    bool WaitFor(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (Plain().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(PollInterval);
-        }
-        return false;
-    }
-
-private:
-    std::string Tmux(const std::string& arguments) { return RunCommand("tmux -L " + server_ + " " + arguments + " 2>/dev/null"); }
-    std::string server_;
-};
-
-bool WaitForFile(const std::string& path)
-{
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (FileExistsOnHost(path) && !ReadFile(path).empty())
-            return true;
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return false;
-}
-
 void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb foreground, Rgb background)
 {
     ASSERT_GE(row.size(), static_cast<size_t>(column - 1 + text.size())) << RowText(row);
@@ -168,22 +107,17 @@ void ExpectText(const PaneRow& row, int column, const std::string& text, Rgb for
 
 TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty VELLAMORE_SCREEN_DUMP='" +
-                          tree.ScreenDumpPath() + "' '" VELLAMORE_BINARY "' '" + tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile)},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
@@ -234,8 +168,7 @@ struct EndCase {
 
 TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     const std::vector<EndCase> cases = {
         {"set-up error", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "", "", "DOOR.SYS not found!", 0},
         {"bad configuration", {"GAP", "R:\\DROP", "SYSOP", "", "many"}, "", "", "Error in configuration file", 0},
@@ -246,18 +179,17 @@ TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
         SCOPED_TRACE(c.name);
         BbsTree tree;
         tree.WriteConfig(c.configuration);
-        const std::string script = tree.HostPath("run.sh");
-        // The shell outlives a Ctrl-C meant for the door.
-        WriteFile(script, "#!/bin/sh\n"
-                          "trap : INT\n"
-                          "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
-                              tree.ConfigPath() + "' " + c.argument + "\n"
-                          "echo \"door ended with $?\"\n"
-                          "exec sleep 600\n");
-        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
+        std::vector<std::string> arguments = {tree.ConfigPath()};
+        if (!c.argument.empty())
+            arguments.push_back(c.argument);
         TmuxPane pane;
-        pane.Start(script, 30);
+        // The shell outlives a Ctrl-C meant for the door.
+        pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                        .arguments = arguments,
+                        .before = "trap : INT",
+                        .afterwards = "echo \"door ended with $?\"",
+                        .rows = 30},
+                       tree.HostPath("run.sh"));
         if (!c.keys.empty()) {
             ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
             pane.Press(c.keys);
@@ -278,21 +210,16 @@ TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
 
 TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
 {
-    if (RunCommand("command -v tmux").empty())
-        GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
     const std::string exitFile = tree.HostPath("exit-code");
-    const std::string script = tree.HostPath("run.sh");
-    WriteFile(script, "#!/bin/sh\n"
-                      "VELLAMORE_DRIVE_R='" + tree.root() + "' VELLAMORE_SCREEN=tty '" VELLAMORE_BINARY "' '" +
-                          tree.ConfigPath() + "' /L\n"
-                      "echo $? > '" + exitFile + "'\n"
-                      "exec sleep 600\n");
-    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-
     TmuxPane pane;
-    pane.Start(script, 30);
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .afterwards = SaveExitCode(exitFile),
+                    .rows = 30},
+                   tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
     ASSERT_TRUE(WaitForFile(exitFile));

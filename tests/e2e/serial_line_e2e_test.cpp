@@ -14,70 +14,23 @@
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/case_names.h"
+#include "tests/support/door_call.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
 
-const std::string Clear = "\x1b[2J";
-const std::string LightGreen = "\x1b[0;1;32;40m";
-const std::string LightGrey = "\x1b[0;37;40m";
-const std::string BlackOnBlack = "\x1b[0;30;40m";
-const std::string White = "\x1b[0;1;37;40m";
-const std::string Title = "      Vellamore 1.00";
-const std::string TelnetOpening("\xff\xfb\x00\xff\xfd\x00\xff\xfb\x03\xff\xfd\x03\xff\xfb\x01", 15);
-
 constexpr int Node = 3;
 
-// The notice after the version number is the door's own wording: it is
-// taken from what arrived, up to the next control byte.
-std::string NoticeIn(const std::string& received)
-{
-    const std::size_t start = received.find(Title);
-    if (start == std::string::npos)
-        return "";
-    const std::size_t from = start + Title.size();
-    return received.substr(from, received.find_first_of("\x1b\r", from) - from);
-}
-
-std::string AnsiCall(const std::string& notice)
-{
-    return Clear + RipQuery + LightGreen + Title + notice + LightGrey + "\r\n" + LightGreen + BlackOnBlack + Clear +
-           White + LightGrey;
-}
-
-std::string PlainCall(const std::string& notice) { return "\f" + RipQuery + Title + notice + "\r\n" + "\f"; }
-
-std::vector<std::string> DoorSys(const std::string& rate, bool ansi)
-{
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = rate;
-    lines[2] = "N";
-    lines[3] = std::to_string(Node);
-    lines[9] = "JOHN SMITH";
-    lines[10] = "KOTKA";
-    lines[14] = "100";
-    lines[18] = "60";
-    lines[19] = ansi ? "GR" : "NG";
-    return lines;
-}
-
-std::vector<std::string> UserInfo()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 18; ++i)
-        lines.push_back("line " + std::to_string(i));
-    lines[6] = "10:15";
-    lines[7] = "20";
-    return lines;
-}
+std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 class SerialLine : public ::testing::Test {
-protected:
+public:
     void WriteCall(const std::string& rate = "19200", bool ansi = true)
     {
         tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-        tree_.WriteDropFile("DOOR.SYS", JoinCrLf(DoorSys(rate, ansi)));
+        tree_.WriteDropFile("DOOR.SYS", DoorSys({.rate = rate, .parity = "N", .node = Node, .location = "KOTKA",
+                                                 .ansi = ansi}));
         tree_.WriteUserInfo(Node, UserInfo());
     }
 
@@ -106,8 +59,6 @@ protected:
     BbsTree tree_;
 };
 
-CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
-CallerStep Later(double seconds, const std::string& bytes) { return CallerStep{"", seconds, bytes, {}, false}; }
 
 TEST_F(SerialLine, ARipCallerGetsTheTitleInLightGreenAndItsTimeBack)
 {
@@ -118,8 +69,7 @@ TEST_F(SerialLine, ARipCallerGetsTheTitleInLightGreenAndItsTimeBack)
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_FALSE(NoticeIn(received).empty());
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    EXPECT_EQ(received, AnsiCall());
     ExpectTimeGivenBack();
 }
 
@@ -132,7 +82,7 @@ TEST_F(SerialLine, ACallerWithoutAnsiGetsFormFeedsAndNoColour)
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
-    EXPECT_EQ(received, PlainCall(NoticeIn(received)));
+    EXPECT_EQ(received, PlainCall());
     ExpectTimeGivenBack();
 }
 
@@ -168,7 +118,7 @@ TEST_F(SerialLine, TheRipAnswerDecidesWhenTheTitleComes)
 
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardError;
         const std::string received = caller->Received();
-        EXPECT_EQ(received, AnsiCall(NoticeIn(received))) << c.name;
+        EXPECT_EQ(received, AnsiCall()) << c.name;
         const double query = caller->ArrivalOf(RipQuery);
         const double title = caller->ArrivalOf(Title);
         ASSERT_GE(query, 0) << c.name;
@@ -251,19 +201,6 @@ TEST_F(SerialLine, AnXoffThatNoXonFollowsHoldsTheTitleUntilTheCallerHangsUp)
     ExpectTimeGivenBack();
 }
 
-TEST_F(SerialLine, AListeningDoorTakesTheCallerWhoDialsIn)
-{
-    WriteCall();
-    auto caller = ScriptedCaller::DialingTheDoor({Answer("RIPSCRIP015410")});
-    const ProgramResult result = RunDoor(caller->Setting());
-    caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
-    ExpectTimeGivenBack();
-}
-
 TEST_F(SerialLine, TelnetNegotiationIsAnsweredAndKeptOutOfTheRipAnswer)
 {
     WriteCall();
@@ -277,89 +214,77 @@ TEST_F(SerialLine, TelnetNegotiationIsAnsweredAndKeptOutOfTheRipAnswer)
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     const std::string received = caller->Received();
     const std::string dontTerminalType("\xff\xfe\x18", 3);
-    const std::string call = AnsiCall(NoticeIn(received));
+    const std::string call = AnsiCall();
     EXPECT_EQ(received, TelnetOpening + Clear + RipQuery + dontTerminalType + call.substr(Clear.size() + RipQuery.size()));
     EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 1.4);
     ExpectTimeGivenBack();
 }
 
-TEST_F(SerialLine, AnInheritedSocketCarriesTheCall)
+// One call on each kind of link the door can take its caller from: what the
+// caller received and how the door ended; the tail checks are the same.
+struct LinkCall {
+    ProgramResult result;
+    std::string received;
+};
+
+LinkCall CallOnAListeningDoor(SerialLine& test)
 {
-    WriteCall();
+    test.WriteCall();
+    auto caller = ScriptedCaller::DialingTheDoor({Answer("RIPSCRIP015410")});
+    const ProgramResult result = test.RunDoor(caller->Setting());
+    caller->Finish();
+    return {result, caller->Received()};
+}
+
+LinkCall CallOnAnInheritedSocket(SerialLine& test)
+{
+    test.WriteCall();
     int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+        ADD_FAILURE() << "no socket pair";
+        return {};
+    }
     fcntl(pair[1], F_SETFD, FD_CLOEXEC);
     auto caller = ScriptedCaller::OnDescriptor(pair[1], {Answer("RIPSCRIP015410")});
-    const ProgramResult result = RunDoor("fd:" + std::to_string(pair[0]));
+    const ProgramResult result = test.RunDoor("fd:" + std::to_string(pair[0]));
     // The door's copy ended with it; this one keeps the line open until closed.
     close(pair[0]);
     caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
-    ExpectTimeGivenBack();
+    return {result, caller->Received()};
 }
 
-TEST_F(SerialLine, BytesTypedBeforeTheDoorStartedAreNoRipAnswer)
+LinkCall CallOnARealSerialPair(SerialLine& test)
 {
-    // They reach a UART that nobody reads: one is held, the rest overrun,
-    // and OpenPort's reset of the FIFO drops them. The probe then waits its
-    // full three seconds for an answer that never comes.
-    WriteCall();
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-    fcntl(pair[1], F_SETFD, FD_CLOEXEC);
-    ASSERT_EQ(write(pair[1], "RRRR", 4), 4);
-    auto caller = ScriptedCaller::OnDescriptor(pair[1], {});
-    const ProgramResult result = RunDoor("fd:" + std::to_string(pair[0]));
-    close(pair[0]);
-    caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
-    const double query = caller->ArrivalOf(RipQuery);
-    const double title = caller->ArrivalOf(Title);
-    ASSERT_GE(query, 0);
-    ASSERT_GE(title, 0);
-    EXPECT_GE(title - query, 2.8);
-    ExpectTimeGivenBack();
-}
-
-TEST_F(SerialLine, ARealSerialPairCarriesTheCall)
-{
-    if (access("/usr/bin/socat", X_OK) != 0)
-        GTEST_SKIP() << "socat is not installed";
-    const std::string doorSide = tree_.HostPath("ttyDoor"), callerSide = tree_.HostPath("ttyCaller");
+    const std::string doorSide = test.tree_.HostPath("ttyDoor"), callerSide = test.tree_.HostPath("ttyCaller");
     const pid_t socat = fork();
     if (socat == 0) {
         const std::string a = "pty,raw,echo=0,link=" + doorSide, b = "pty,raw,echo=0,link=" + callerSide;
-        execl("/usr/bin/socat", "socat", "-d", "-d", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+        execlp("socat", "socat", "-d", "-d", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 500 && !(FileExistsOnHost(doorSide) && FileExistsOnHost(callerSide)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int line = open(callerSide.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(line, 0);
+    if (line < 0) {
+        ADD_FAILURE() << "socat made no serial pair";
+        kill(socat, SIGTERM);
+        waitpid(socat, nullptr, 0);
+        return {};
+    }
     termios mode{};
     tcgetattr(line, &mode);
     cfmakeraw(&mode);
     tcsetattr(line, TCSANOW, &mode);
 
-    WriteCall();
+    test.WriteCall();
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
-    const ProgramResult result = RunDoor("tty:" + doorSide);
+    const ProgramResult result = test.RunDoor("tty:" + doorSide);
     // socat goes when the door closes its side; the caller then reads the end.
     caller->Finish();
     kill(socat, SIGTERM);
     waitpid(socat, nullptr, 0);
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
     EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 0.9);
-    ExpectTimeGivenBack();
+    return {result, caller->Received()};
 }
 
 // The slave of the pty that the door's process holds the master of, found
@@ -382,11 +307,11 @@ std::string DoorPtySlave(const std::string& configPath)
     return "";
 }
 
-TEST_F(SerialLine, APtyLineNamesItsSlaveAndCarriesTheCall)
+LinkCall CallOnAPty(SerialLine& test)
 {
-    WriteCall();
-    const std::string config = tree_.ConfigPath();
-    auto running = std::async(std::launch::async, [this] { return RunDoor("pty"); });
+    test.WriteCall();
+    const std::string config = test.tree_.ConfigPath();
+    auto running = std::async(std::launch::async, [&test] { return test.RunDoor("pty"); });
     std::string slave;
     int line = -1;
     for (int attempt = 0; attempt < 1000 && line < 0; ++attempt) {
@@ -396,31 +321,83 @@ TEST_F(SerialLine, APtyLineNamesItsSlaveAndCarriesTheCall)
         if (line < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_GE(line, 0) << "the door's pty never showed";
+    if (line < 0) {
+        ADD_FAILURE() << "the door's pty never showed";
+        return {running.get(), ""};
+    }
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
     const ProgramResult result = running.get();
     caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_NE(result.standardError.find("vellamore: COM line on " + slave + "\n"), std::string::npos)
         << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall(NoticeIn(received)));
+    return {result, caller->Received()};
+}
+
+LinkCall CallOnStandardIo(SerialLine& test)
+{
+    test.WriteCall();
+    ProgramRun run = test.tree_.Run({test.tree_.ConfigPath()});
+    run.environment["VELLAMORE_COM1"] = "stdio";
+    run.fakeTime = "@2026-12-22 10:47:00";
+    // The caller stays on line and never answers; standard output is the caller's.
+    run.closeStandardInput = false;
+    const ProgramResult result = RunVellamore(run);
+    return {result, result.standardOutput};
+}
+
+struct LinkKind {
+    const char* name;
+    const char* tool; // a program the link needs, or null
+    LinkCall (*call)(SerialLine& test);
+};
+
+void PrintTo(const LinkKind& kind, std::ostream* out) { *out << kind.name; }
+
+class EachLinkKind : public SerialLine, public ::testing::WithParamInterface<LinkKind> {};
+
+TEST_P(EachLinkKind, CarriesTheCallAndGivesTheTimeBack)
+{
+    const LinkKind& kind = GetParam();
+    if (kind.tool != nullptr)
+        ASSERT_TRUE(ToolInstalled(kind.tool)) << InstallHint(kind.tool);
+    const LinkCall call = kind.call(*this);
+
+    EXPECT_EQ(call.result.exitCode, 0) << call.result.standardError;
+    EXPECT_EQ(call.received, AnsiCall());
     ExpectTimeGivenBack();
 }
 
-TEST_F(SerialLine, OnStandardIoTheCallerHasStandardOutputToItself)
+INSTANTIATE_TEST_SUITE_P(SerialLine, EachLinkKind,
+                         ::testing::Values(LinkKind{"AListeningDoor", nullptr, CallOnAListeningDoor},
+                                           LinkKind{"AnInheritedSocket", nullptr, CallOnAnInheritedSocket},
+                                           LinkKind{"ARealSerialPair", "socat", CallOnARealSerialPair},
+                                           LinkKind{"APty", nullptr, CallOnAPty},
+                                           LinkKind{"StandardIo", nullptr, CallOnStandardIo}),
+                         NameOfCase);
+
+TEST_F(SerialLine, BytesTypedBeforeTheDoorStartedAreNoRipAnswer)
 {
+    // They reach a UART that nobody reads: one is held, the rest overrun,
+    // and OpenPort's reset of the FIFO drops them. The probe then waits its
+    // full three seconds for an answer that never comes.
     WriteCall();
-    ProgramRun run = tree_.Run({tree_.ConfigPath()});
-    run.environment["VELLAMORE_COM1"] = "stdio";
-    run.fakeTime = "@2026-12-22 10:47:00";
-    // The caller stays on line and never answers.
-    run.closeStandardInput = false;
-    const ProgramResult result = RunVellamore(run);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fcntl(pair[1], F_SETFD, FD_CLOEXEC);
+    ASSERT_EQ(write(pair[1], "RRRR", 4), 4);
+    auto caller = ScriptedCaller::OnDescriptor(pair[1], {});
+    const ProgramResult result = RunDoor("fd:" + std::to_string(pair[0]));
+    close(pair[0]);
+    caller->Finish();
 
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardOutput, AnsiCall(NoticeIn(result.standardOutput)));
+    const std::string received = caller->Received();
+    EXPECT_EQ(received, AnsiCall());
+    const double query = caller->ArrivalOf(RipQuery);
+    const double title = caller->ArrivalOf(Title);
+    ASSERT_GE(query, 0);
+    ASSERT_GE(title, 0);
+    EXPECT_GE(title - query, 2.8);
     ExpectTimeGivenBack();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
 
 namespace {
 
@@ -121,15 +122,8 @@ TEST(Startup, ABadLineFiveEndsEvenALocalRun)
 // DOOR.SYS for a local call (COM0:) on node 2.
 std::string LocalDoorSys()
 {
-    std::vector<std::string> lines(38, "");
-    lines[0] = "COM0:";
-    lines[1] = "0";
-    lines[3] = "2";
-    lines[9] = "JANE DOE";
-    lines[14] = "30";
-    lines[18] = "45";
-    lines[19] = "GR";
-    return JoinCrLf(lines);
+    return DoorSys(DoorSysCall{.comPort = "COM0:", .rate = "0", .node = 2, .name = "JANE DOE", .securityLevel = "30",
+                               .minutesLeft = "45", .lineCount = 38});
 }
 
 struct IrqCase {

@@ -13,12 +13,12 @@
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/pc/machine.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "screen/console.h"
 #include "base/door_info.h"
 #include "setup/drop_files.h"
 #include "tests/support/program_end_trap.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
@@ -55,12 +55,6 @@ void WriteDropFile(const std::string& name, const uint8_t* data, std::size_t siz
 {
     std::ofstream file(DropDirectory() + "/" + name, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
 }
 
 } // namespace

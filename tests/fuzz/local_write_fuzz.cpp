@@ -7,22 +7,17 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "screen/status_line.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 constexpr uint8_t WorkRows = WorkWindowBottom;
 constexpr uint16_t StatusCell = StatusAttr << 8 | 'S';
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void ResetScreen()
 {

@@ -13,17 +13,12 @@
 #include "platform/host/links/link.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/host/links/telnet_protocol.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 constexpr std::size_t OpeningBytes = 15;
 constexpr std::size_t CommandBytes = 3;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The line under the telnet layer: hands out the fuzzer's reads one by one
 // and keeps what the layer sends.

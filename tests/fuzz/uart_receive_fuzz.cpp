@@ -11,22 +11,16 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "platform/host/pc/host_clock.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/links/link.h"
-#include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 constexpr uint8_t Xon = 0x11;
 constexpr uint8_t Xoff = 0x13;
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 struct Line {
     std::deque<uint8_t> toDoor;

@@ -1,4 +1,5 @@
 #include "tests/support/door_cases.h"
+#include "tests/support/door_call.h"
 
 #include <map>
 
@@ -7,38 +8,8 @@ namespace {
 const std::string Xoff = "\x13";
 const std::string Xon = "\x11";
 
-std::string Fixture(const std::string& relative)
-{
-    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
-}
-
-std::string WithLines(const std::string& content, const std::map<int, std::string>& changes)
-{
-    std::vector<std::string> lines = SplitCrLf(content);
-    for (const auto& [number, text] : changes)
-        lines.at(static_cast<std::size_t>(number - 1)) = text;
-    return JoinCrLf(lines);
-}
-
-std::vector<std::string> DoorSys(bool ansi)
-{
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = "19200";
-    lines[2] = "N";
-    lines[3] = "3";
-    lines[9] = "JOHN SMITH";
-    lines[10] = "KOTKA";
-    lines[14] = "100";
-    lines[18] = "60";
-    lines[19] = ansi ? "GR" : "NG";
-    return lines;
-}
-
 const std::vector<std::string> GapConfig = {"GAP", "R:\\DROP\\", "SYSOP", "", "0"};
 
-CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
-CallerStep Later(double seconds, const std::string& bytes) { return CallerStep{"", seconds, bytes, {}, false}; }
 
 DoorCase GapCall(const std::string& name, std::vector<CallerStep> script, bool ansi = true)
 {
@@ -46,7 +17,7 @@ DoorCase GapCall(const std::string& name, std::vector<CallerStep> script, bool a
     c.name = name;
     c.config = GapConfig;
     c.arguments = {"R:\\DOOR.CFG"};
-    c.dropFiles = {{"DOOR.SYS", JoinCrLf(DoorSys(ansi))}};
+    c.dropFiles = {{"DOOR.SYS", DoorSys({.parity = "N", .node = 3, .location = "KOTKA", .ansi = ansi})}};
     c.node = 3;
     c.caller = true;
     c.script = std::move(script);
@@ -74,15 +45,7 @@ std::string PcboardOnCom1()
 
 } // namespace
 
-std::vector<std::string> CaseUserInfo()
-{
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 18; ++i)
-        lines.push_back("line " + std::to_string(i));
-    lines[6] = "10:15";
-    lines[7] = "20";
-    return lines;
-}
+std::vector<std::string> CaseUserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 std::vector<DoorCase> SharedDoorCases()
 {
@@ -126,8 +89,16 @@ std::vector<DoorCase> SharedDoorCases()
     missingNode.name = "MissingNodeFile";
     missingNode.nodeFile = false;
     missingNode.exitCode = 2;
+    missingNode.report = "Runtime error 002 at ";
     missingNode.line8.clear();
     cases.push_back(missingNode);
+
+    DoorCase missingDirectory = missingNode;
+    missingDirectory.name = "MissingNodeDirectory";
+    missingDirectory.node = 0;
+    missingDirectory.exitCode = 3;
+    missingDirectory.report = "Runtime error 003 at ";
+    cases.push_back(missingDirectory);
 
     DoorCase missingConfig;
     missingConfig.name = "MissingConfiguration";
@@ -148,6 +119,12 @@ std::vector<DoorCase> SharedDoorCases()
     ctrlC.title = false;
     ctrlC.line8 = "20";
     cases.push_back(ctrlC);
+
+    DoorCase breakDuringCall = GapCall("CtrlCWhileTheTitleShows", {Answer("RIPSCRIP015410")});
+    breakDuringCall.ctrlC = true;
+    breakDuringCall.exitCode = 255;
+    breakDuringCall.line8 = "20";
+    cases.push_back(breakDuringCall);
     return cases;
 }
 

@@ -20,11 +20,14 @@ struct DoorCase {
     bool caller = false;             // a caller on COM1
     std::vector<CallerStep> script;
     std::string keys;                // typed at the local keyboard; CR is Enter
-    bool ctrlC = false;              // Ctrl-C typed after the keys
+    // Ctrl-C typed at the keyboard: after the keys (a local logon), or once
+    // the title shows (a caller's run).
+    bool ctrlC = false;
     // The IRQ argument; the card stays on COM1's IRQ 4, so with another IRQ
     // nothing is received, and the override's vector is the one given back.
     int irq = 0;
     int exitCode = 0;
+    std::string report;              // standard output begins with it (empty: nothing written)
     bool title = false;              // the title shows
     std::string statusName;          // row 24 of the status line begins with it
     std::string line8;               // line 8 of the node's file afterwards

@@ -41,10 +41,7 @@ std::string Batch(const DosboxRun& run)
     before += " T " + Hex4(ticks >> 16) + " " + Hex4(ticks);
     if (run.callerPort != 0)
         before += " D";
-    std::string keys = run.keys;
-    if (run.ctrlC)
-        keys.push_back(3);
-    for (char ch : keys)
+    for (char ch : run.keys)
         before += " K " + Hex4(KeyWord(ch));
     before += " V C:\\BEFORE.VEC";
 
@@ -53,9 +50,17 @@ std::string Batch(const DosboxRun& run)
         door += " " + argument;
     door += " > C:\\OUT.TXT";
 
-    const std::string after = "C:\\VTEST.COM X C:\\EXIT.BIN W " + Hex4(DrainTicks) +
-                              " S C:\\AFTER.SCR V C:\\AFTER.VEC C C:\\TITLE.SCR";
-    return "@echo off\r\nC:\\VTEST.COM R\r\n" + before + "\r\n" + door + "\r\n" + after + "\r\nexit\r\n";
+    std::string after = "C:\\VTEST.COM X C:\\EXIT.BIN W " + Hex4(DrainTicks) +
+                        " S C:\\AFTER.SCR V C:\\AFTER.VEC C C:\\TITLE.SCR";
+    if (run.measureStack)
+        after += " H C:\\STACK.BIN";
+    std::string resident = "C:\\VTEST.COM R";
+    if (run.ctrlCRow != 0) {
+        const int cell = ((run.ctrlCRow - 1) * 80 + run.ctrlCColumn - 1) * 2;
+        resident = "C:\\VTEST.COM B " + Hex4(static_cast<uint32_t>(cell)) + " " +
+                   Hex4(static_cast<uint8_t>(run.ctrlCCharacter)).substr(2);
+    }
+    return "@echo off\r\n" + resident + "\r\n" + before + "\r\n" + door + "\r\n" + after + "\r\nexit\r\n";
 }
 
 std::string Config(const DosboxRun& run, const std::string& driveC)
@@ -125,7 +130,7 @@ DosboxResult RunInDosbox(const DosboxRun& run)
 {
     TempDir driveC;
     TempDir home;
-    WriteFile(driveC / "VELLAMOR.COM", ReadFile(VELLAMORE_DOS_PROGRAM));
+    WriteFile(driveC / "VELLAMOR.COM", ReadFile(run.program));
     WriteFile(driveC / "VTEST.COM", ReadFile(VELLAMORE_DOS_HELPER));
     WriteFile(driveC / "RUN.BAT", Batch(run));
     WriteFile(home / "dosbox.conf", Config(run, driveC.path()));
@@ -172,5 +177,15 @@ DosboxResult RunInDosbox(const DosboxRun& run)
     result.titleScreen = ReadScreen(driveC / "TITLE.SCR");
     result.before = ReadMachineState(driveC / "BEFORE.VEC");
     result.after = ReadMachineState(driveC / "AFTER.VEC");
+    const std::string stackFile = driveC / "STACK.BIN";
+    if (run.measureStack && FileExistsOnHost(stackFile) && ReadFile(stackFile).size() == 4) {
+        const std::string words = ReadFile(stackFile);
+        const auto word = [&words](int at) {
+            return static_cast<uint8_t>(words[static_cast<std::size_t>(at)]) |
+                   static_cast<uint8_t>(words[static_cast<std::size_t>(at + 1)]) << 8;
+        };
+        result.stackUsed = word(0);
+        result.interruptStackUsed = word(2);
+    }
     return result;
 }

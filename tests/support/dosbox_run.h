@@ -11,6 +11,9 @@
 #include "tests/support/run_program.h"
 
 struct DosboxRun {
+    std::string program = VELLAMORE_DOS_PROGRAM;
+    // The program is a measuring build that leaves its stack high water.
+    bool measureStack = false;
     std::string driveR;               // host directory for R:
     std::vector<std::string> arguments;
     // The loopback port of a caller that waits for DOSBox to dial (0: no
@@ -18,8 +21,10 @@ struct DosboxRun {
     int callerPort = 0;
     // Typed at the keyboard before the door starts (at most 15 keys); CR is Enter.
     std::string keys;
-    // Ctrl-C typed after the keys.
-    bool ctrlC = false;
+    // Ctrl-C typed once this character shows at this screen place (1-based;
+    // row 0: never).
+    int ctrlCRow = 0, ctrlCColumn = 0;
+    char ctrlCCharacter = 0;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};
@@ -40,6 +45,8 @@ struct DosboxResult {
     ScreenImage titleScreen; // while the title showed (not valid when it never did)
     MachineState before, after;
     std::string log;         // DOSBox's own output, for failure messages
+    // Bytes of each stack used at the deepest (measuring builds; -1 otherwise).
+    int stackUsed = -1, interruptStackUsed = -1;
 };
 
 DosboxResult RunInDosbox(const DosboxRun& run);

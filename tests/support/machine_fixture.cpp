@@ -1,7 +1,7 @@
 #include "tests/support/machine_fixture.h"
 
 #include "platform/host/host.h"
-#include "platform/host/pc/host_clock.h"
+#include "platform/host/test_hooks.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 #include "tests/support/program_end_trap.h"

@@ -202,3 +202,25 @@ ScreenImage ReadScreenImage(const std::string& path)
     const std::string content = ReadFile(path);
     return ScreenImage{std::vector<uint8_t>(content.begin(), content.end())};
 }
+
+bool ToolInstalled(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string directories = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        std::size_t end = directories.find(':', start);
+        if (end == std::string::npos)
+            end = directories.size();
+        const std::string candidate = directories.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string InstallHint(const std::string& program)
+{
+    return program + " is not installed: run tools/install-deps.sh as root (or make test, which runs it)";
+}

@@ -62,3 +62,8 @@ struct ScreenImage {
 };
 
 ScreenImage ReadScreenImage(const std::string& path);
+
+// Whether a program is on the PATH. tools/install-deps.sh installs every
+// program a test runs, so a missing one fails the test with InstallHint.
+bool ToolInstalled(const std::string& program);
+std::string InstallHint(const std::string& program);

@@ -28,6 +28,11 @@ struct CallerStep {
 // The 12 bytes of the RIP query as the caller sees them.
 extern const std::string RipQuery;
 
+// A step that answers the RIP query with these bytes.
+inline CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
+// A step that sends these bytes this long after the step before.
+inline CallerStep Later(double seconds, const std::string& bytes) { return CallerStep{"", seconds, bytes, {}, false}; }
+
 class ScriptedCaller {
 public:
     // The caller waits on a loopback port; the door dials it with Setting().

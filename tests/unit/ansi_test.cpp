@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "base/string_helpers.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ struct AnsiCase {
     uint8_t endAttr;
     std::vector<CellExpectation> cells;
 };
+
+void PrintTo(const AnsiCase& c, std::ostream* out) { *out << c.name; }
 
 constexpr uint8_t Start = 0x1E; // yellow on blue, to tell a clear in LocalAttr from the filler
 
@@ -188,7 +191,7 @@ const std::vector<AnsiCase>& Cases()
 
 class AnsiTable : public ::testing::TestWithParam<AnsiCase> {};
 
-TEST_P(AnsiTable, LeavesCellsCursorAndAttributeAsTheTablesSay)
+TEST_P(AnsiTable, EndsAsTheTableSays)
 {
     const AnsiCase& c = GetParam();
     ResetScreen(c.startColumn, c.startRow, c.startAttr);
@@ -207,12 +210,10 @@ TEST_P(AnsiTable, LeavesCellsCursorAndAttributeAsTheTablesSay)
     EXPECT_TRUE(StatusRowsUntouched());
 }
 
+// Numbered, as two cases may share a description.
 std::string CaseName(const ::testing::TestParamInfo<AnsiCase>& info)
 {
-    std::string name;
-    for (const char* p = info.param.name; *p != '\0'; ++p)
-        name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
-    return std::to_string(info.index) + "_" + name;
+    return std::to_string(info.index) + "_" + NameOfCase(info);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpreter, AnsiTable, ::testing::ValuesIn(Cases()), CaseName);
@@ -334,12 +335,6 @@ TEST(TakeNumber, GivesZeroAndLeavesTextWithoutDigits)
     String empty;
     EXPECT_EQ(TakeNumber(empty), 0);
     EXPECT_TRUE(empty.Empty());
-}
-
-TEST(IsDigit, AcceptsZeroToNineOnly)
-{
-    for (int ch = 0; ch < 256; ++ch)
-        EXPECT_EQ(IsDigit(static_cast<uint8_t>(ch)), ch >= '0' && ch <= '9') << ch;
 }
 
 } // namespace

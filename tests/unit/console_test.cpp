@@ -6,7 +6,7 @@
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/terminal/keyboard_source.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/keyboard.h"
 #include "screen/console.h"
 #include "tests/support/program_end_trap.h"

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/host_clock.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/links/link.h"
-#include "platform/host/pc/machine.h"
-#include "platform/host/pc/video_memory.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"

@@ -11,9 +11,8 @@
 #include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/pc/machine.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/settings.h"
-#include "platform/host/pc/video_memory.h"
 #include "screen/console.h"
 #include "base/door_info.h"
 #include "setup/drop_files.h"
@@ -21,6 +20,7 @@
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
 #include "base/string_helpers.h"
+#include "tests/support/door_call.h"
 
 namespace {
 
@@ -110,11 +110,6 @@ Fields Expected(const DoorInfoRecord& start, std::initializer_list<const Fields*
         for (const auto& [name, value] : *change)
             fields[name] = value == AsBefore ? before.at(name) : value;
     return fields;
-}
-
-std::string Fixture(const std::string& relative)
-{
-    return ReadFile(std::string(VELLAMORE_SOURCE_DIR) + "/tests/fixtures/" + relative);
 }
 
 struct LineFormat {
@@ -476,6 +471,17 @@ TEST_F(DropFiles, NamesAreFoundWhateverTheirCaseOnDisk)
     EXPECT_EQ(AsStd(DoorInfo.Alias), "Johnny");
     EXPECT_EQ(Run(ReadChainTxt), "");
     EXPECT_EQ(AsStd(DoorInfo.Alias), "JOHNNY");
+}
+
+// TRIBBS.SYS is looked for as tribbs.sys and opened as TRIBBS.SYS: with both
+// on disk, the exact names decide which is read.
+TEST_F(DropFiles, TribbsSysIsReadUnderItsUpperCaseName)
+{
+    const std::string fixture = Fixture("tribbs_sys/TRIBBS.SYS");
+    WriteFile(DropFile("tribbs.sys"), WithLines(fixture, {{19, "Lower"}}));
+    WriteFile(DropFile("TRIBBS.SYS"), WithLines(fixture, {{19, "Upper"}}));
+    EXPECT_EQ(Run(ReadTribbsSys), "");
+    EXPECT_EQ(AsStd(DoorInfo.Alias), "Upper");
 }
 
 // The telnet DOOR32.SYS with `handle` on line 2, under the name Linux

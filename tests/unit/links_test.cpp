@@ -22,6 +22,7 @@
 #include "platform/host/links/telnet_negotiation.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "platform/host/links/tty_line_settings.h"
+#include "platform/host/test_hooks.h"
 
 namespace {
 

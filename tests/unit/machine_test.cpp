@@ -5,8 +5,7 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/machine.h"
+#include "platform/host/test_hooks.h"
 
 #include "platform/host/pc/uart_model.h"
 #include "platform/pic_registers.h"

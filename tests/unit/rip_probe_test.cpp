@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "platform/hardware.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/machine.h"
+#include "platform/host/test_hooks.h"
 #include "platform/host/pc/uart_model.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -108,6 +108,8 @@ struct OpenCase {
     uint8_t maskWritten;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* out) { *out << "Com" << c.port << "Irq" << c.irq; }
+
 class OpenPortTrace : public SerialDriver, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrderAndEnablesReceiveAgainWithTheFifoOn)
@@ -136,7 +138,7 @@ TEST_P(OpenPortTrace, ProgramsTheUartAndControllerInOrderAndEnablesReceiveAgainW
 }
 
 // The controllers start with the BIOS's masks: 0xB8 on the master, 0xFF on the slave.
-INSTANTIATE_TEST_SUITE_P(PortTableAndIrqOverride, OpenPortTrace,
+INSTANTIATE_TEST_SUITE_P(Ports, OpenPortTrace,
                          ::testing::Values(OpenCase{2, 0, 0x2F8, 0x0B, 0x08, 0x20, false, 0xB0},
                                            OpenCase{1, 0, 0x3F8, 0x0C, 0x10, 0x20, false, 0xA8},
                                            OpenCase{4, 0, 0x2E8, 0x0B, 0x08, 0x20, false, 0xB0},
@@ -145,9 +147,7 @@ INSTANTIATE_TEST_SUITE_P(PortTableAndIrqOverride, OpenPortTrace,
                                            OpenCase{1, 8, 0x3F8, 0x70, 0x01, 0xA0, true, 0xFE},
                                            OpenCase{1, 7, 0x3F8, 0x0F, 0x80, 0x20, false, 0x38},
                                            OpenCase{2, 15, 0x2F8, 0x77, 0x80, 0xA0, true, 0x7F}),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) {
-                             return "Com" + std::to_string(info.param.port) + "Irq" + std::to_string(info.param.irq);
-                         });
+                         NameOfCase);
 
 TEST_F(SerialDriver, ClosePortUndoesOpenAndLeavesDtrOn)
 {
@@ -191,6 +191,8 @@ struct CloseDrainCase {
     uint32_t tickChanges; // how long ClosePort waited
 };
 
+void PrintTo(const CloseDrainCase& c, std::ostream* out) { *out << c.name; }
+
 class ClosePortDrain : public SerialDriver, public ::testing::WithParamInterface<CloseDrainCase> {};
 
 TEST_P(ClosePortDrain, GivesUpOnTheLastByteWhenItCannotLeave)
@@ -213,9 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ClosePortDrain,
                              // 2 bps: five seconds a character, longer than the wait's bound.
                              CloseDrainCase{"BoundedInTickChanges", 2, true, CloseDrainTicks},
                              CloseDrainCase{"EndedByALostCarrier", 2, false, 0}),
-                         [](const ::testing::TestParamInfo<CloseDrainCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         NameOfCase);
 
 TEST_F(SerialDriver, RefusedCallsTouchNothing)
 {
@@ -258,6 +258,8 @@ struct BaudCase {
     uint8_t high;
 };
 
+void PrintTo(const BaudCase& c, std::ostream* out) { *out << "Rate" << c.rate; }
+
 class SetBaudTrace : public SerialDriver, public ::testing::WithParamInterface<BaudCase> {};
 
 TEST_P(SetBaudTrace, WritesTheDivisorInsideTheLatchSection)
@@ -282,9 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SetBaudTrace,
                                            BaudCase{14400, 8, 0}, BaudCase{38400, 3, 0},
                                            // Above the clock the line runs at its fastest rate.
                                            BaudCase{230400, 1, 0}),
-                         [](const ::testing::TestParamInfo<BaudCase>& info) {
-                             return "Rate" + std::to_string(info.param.rate);
-                         });
+                         NameOfCase);
 
 TEST_F(SerialDriver, SetBaudWithRateZeroLeavesTheDivisor)
 {
@@ -301,6 +301,12 @@ struct FormatCase {
     int16_t stopBits;
     int lineControl; // -1: refused, nothing written
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << "Data" << c.dataBits << "Parity" << (c.parity < 0 ? "Minus" : "") << (c.parity < 0 ? -c.parity : c.parity)
+         << "Stop" << c.stopBits;
+}
 
 class SetLineFormatTrace : public SerialDriver, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -326,12 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SetLineFormatTrace,
                                            FormatCase{9, 0, 1, -1}, FormatCase{4, 0, 1, -1},
                                            FormatCase{8, 3, 1, -1}, FormatCase{8, -1, 1, -1},
                                            FormatCase{8, 0, 0, -1}, FormatCase{8, 0, 3, -1}),
-                         [](const ::testing::TestParamInfo<FormatCase>& info) {
-                             const FormatCase& c = info.param;
-                             return "Data" + std::to_string(c.dataBits) + "Parity" +
-                                    (c.parity < 0 ? "Minus" + std::to_string(-c.parity) : std::to_string(c.parity)) +
-                                    "Stop" + std::to_string(c.stopBits);
-                         });
+                         NameOfCase);
 
 TEST_F(SerialDriver, SetLineParamsWithRateZeroWritesOnlyTheFrame)
 {
@@ -436,6 +437,8 @@ struct FlowCase {
     bool held;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* out) { *out << c.name; }
+
 class HandlerFlowControl : public SerialDriver, public ::testing::WithParamInterface<FlowCase> {};
 
 TEST_P(HandlerFlowControl, StoresAndHoldsAsTheBytesSay)
@@ -457,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowCase{"LoneXon", true, {"\x11"}, "", false},
                       FlowCase{"OffStoresBoth", false, {"\x13\x11"}, "\x13\x11", false},
                       FlowCase{"OffByteClearsHold", false, {"\x13"}, "\x13", false}),
-    [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
+    NameOfCase);
 
 TEST_F(SerialDriver, XoffEndsTheEntryAndTheRestWaitsInTheUart)
 {
@@ -542,7 +545,10 @@ TEST_P(WaitCharTimeout, EndsAtTheEighteenTimesSecondsTickChange)
     EXPECT_EQ(Ticks() - before, changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seconds, WaitCharTimeout, ::testing::Values(0, 1, 3, 6));
+INSTANTIATE_TEST_SUITE_P(Seconds, WaitCharTimeout, ::testing::Values(0, 1, 3, 6),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                             return "After" + std::to_string(info.param) + "Seconds";
+                         });
 
 TEST_F(SerialDriver, WaitCharGivesAWaitingByteAtOnce)
 {

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"

@@ -7,6 +7,7 @@
 #include "platform/host/pc/uart_model.h"
 #include "platform/uart_registers.h"
 #include "tests/support/scripted_link.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ struct TriggerCase {
     std::size_t level;
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* out) { *out << "Trigger" << c.level; }
+
 class Uart16550Trigger : public Uart16550, public ::testing::WithParamInterface<TriggerCase> {};
 
 TEST_P(Uart16550Trigger, RaisesRdaWhenTriggerLevelReached)
@@ -102,9 +105,7 @@ TEST_P(Uart16550Trigger, RaisesRdaWhenTriggerLevelReached)
 INSTANTIATE_TEST_SUITE_P(Levels, Uart16550Trigger,
                          ::testing::Values(TriggerCase{FcrTrigger1, 1}, TriggerCase{FcrTrigger4, 4},
                                            TriggerCase{FcrTrigger8, 8}, TriggerCase{FcrTrigger14, 14}),
-                         [](const ::testing::TestParamInfo<TriggerCase>& info) {
-                             return "Trigger" + std::to_string(info.param.level);
-                         });
+                         NameOfCase);
 
 TEST_F(Uart16550, IndicatesCharacterTimeoutAfterFourCharacterTimes)
 {
@@ -185,6 +186,8 @@ struct TransmitTimingCase {
     uint64_t bitsPerCharacter;
 };
 
+void PrintTo(const TransmitTimingCase& c, std::ostream* out) { *out << c.name; }
+
 class Uart16550TransmitTiming : public Uart16550, public ::testing::WithParamInterface<TransmitTimingCase> {
 protected:
     uint8_t TransmitBits() { return uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle); }
@@ -245,9 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, Uart16550TransmitTiming,
                                            TransmitTimingCase{"At38400Bps8N1", 3, 0x03, 10},
                                            TransmitTimingCase{"At2400Bps7E2", 48, 0x1E, 11},
                                            TransmitTimingCase{"At300Bps5N1", 384, 0x00, 7}),
-                         [](const ::testing::TestParamInfo<TransmitTimingCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         NameOfCase);
 
 TEST_F(Uart16550, TurningTheFifoOffDropsTheBytesNotYetSentAndTheOneBeingSent)
 {

@@ -26,8 +26,7 @@ struct HostName {
     bool readOnly = false;
 };
 
-// Longer names are cut to this many characters before they are looked at.
-constexpr uint8_t DosNameLimit = 79;
+// Longer names are cut to DosNameLimit characters before they are looked at.
 
 // Drive letter (upper case) to host directory.
 using DriveMap = std::map<char, std::string>;

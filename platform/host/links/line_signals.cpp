@@ -31,4 +31,5 @@ void InstallLineSignalHandlers()
 
 bool HangUpSignalled() { return hangUpSignalled != 0; }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void ClearHangUpSignal() { hangUpSignalled = 0; }

@@ -7,5 +7,3 @@
 void InstallLineSignalHandlers();
 bool HangUpSignalled();
 
-// Tests clear the flag after raising SIGHUP.
-void ClearHangUpSignal();

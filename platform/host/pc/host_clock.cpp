@@ -40,6 +40,7 @@ uint64_t Elapsed()
 
 uint64_t HostMonotonicNanoseconds() { return fakeActive ? fakeNow : RealMonotonic(); }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void HostUseFakeClock(bool on)
 {
     fakeActive = on;
@@ -79,6 +80,7 @@ uint16_t ReadBiosTick()
     return static_cast<uint16_t>(HostTicksSinceStart());
 }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void HostSetTimeOfDayOverride(uint8_t hour, uint8_t minute, uint8_t second)
 {
     timeOfDayFixed = true;

@@ -1,13 +1,12 @@
 #pragma once
 // The host's clocks. Tests switch to a fake monotonic clock that only moves
-// when they advance it, or when the program sleeps.
+// when they advance it, or when the program sleeps (platform/host/test_hooks.h).
 #include <cstdint>
 
 uint64_t HostMonotonicNanoseconds();
 
 // While the fake clock is on, a sleep of the program advances it instead of
 // waiting.
-void HostUseFakeClock(bool on);
 void HostAdvanceFakeClock(uint64_t nanoseconds);
 bool HostFakeClockActive();
 
@@ -16,7 +15,3 @@ uint32_t HostTicksSinceStart();
 // Monotonic time at which the next tick falls.
 uint64_t HostNextTickNanoseconds();
 
-// Tests fix the time of day that ReadTimeOfDay gives (hundredths 0) until
-// the override is cleared.
-void HostSetTimeOfDayOverride(uint8_t hour, uint8_t minute, uint8_t second);
-void HostClearTimeOfDayOverride();

@@ -214,6 +214,7 @@ UartModel* MachineUart(int com)
     return card ? &card->Chip() : nullptr;
 }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
 
 void MachineStart(const std::array<std::string, ComCount>& comLinks)

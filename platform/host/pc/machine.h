@@ -54,5 +54,3 @@ struct MachineEvent {
     bool operator==(const MachineEvent&) const = default;
 };
 
-// Records every event into `trace` until called with null.
-void MachineTrace(std::vector<MachineEvent>* trace);

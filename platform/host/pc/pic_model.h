@@ -30,7 +30,6 @@ public:
 
     uint8_t RequestRegister() const { return request_; }
     uint8_t InServiceRegister() const { return inService_; }
-    uint8_t MaskRegister() const { return mask_; }
 
 private:
     enum class InitStep : uint8_t { Ready, VectorBase, Cascade, Mode };

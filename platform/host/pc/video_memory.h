@@ -10,8 +10,6 @@ struct VideoState {
 };
 
 const VideoState& HostVideo();
-// Resets to a blank screen (blanks in attribute 7), cursor top-left.
-void HostVideoReset();
 // Redraws the terminal view when one is active and something changed.
 void HostRefreshScreen();
 void HostSetScreenViewActive(bool active);

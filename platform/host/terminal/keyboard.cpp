@@ -37,6 +37,7 @@ void KeyboardInstallBreakHandler()
     sigaction(SIGINT, &action, nullptr);
 }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void KeyboardRaiseBreak() { breakPending.store(true); }
 
 int16_t KeyboardReadKey()

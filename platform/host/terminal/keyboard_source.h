@@ -3,5 +3,3 @@
 
 void KeyboardUse(int fd, bool isTerminal);
 void KeyboardInstallBreakHandler();
-// As if Ctrl-C had been pressed (for tests).
-void KeyboardRaiseBreak();

@@ -28,6 +28,7 @@ bool changed = true;
 
 const VideoState& HostVideo() { return video; }
 
+// A test hook, declared in platform/host/test_hooks.h.
 void HostVideoReset()
 {
     for (uint16_t& cell : video.cells)

@@ -1,0 +1,89 @@
+#include "tests/support/tmux_pane.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+// Bounds that only keep a broken run from hanging the test; nothing is timed.
+constexpr auto Patience = std::chrono::seconds(15);
+constexpr auto PollInterval = std::chrono::milliseconds(50);
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> buffer;
+    size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
+    pclose(pipe);
+    return output;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+} // namespace
+
+std::string SaveExitCode(const std::string& exitFile) { return "echo $? > " + Quoted(exitFile); }
+
+TmuxPane::TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
+
+TmuxPane::~TmuxPane() { Tmux("kill-server"); }
+
+void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
+{
+    std::string command;
+    for (const auto& [name, value] : door.environment)
+        command += name + "=" + Quoted(value) + " ";
+    command += Quoted(VELLAMORE_BINARY);
+    for (const std::string& argument : door.arguments)
+        command += " " + Quoted(argument);
+    WriteFile(scriptPath, "#!/bin/sh\n" + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
+    chmod(scriptPath.c_str(), 0755);
+    Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(door.rows) + " -s door " + scriptPath);
+}
+
+std::string TmuxPane::Capture() { return Tmux("capture-pane -p -e -t door"); }
+
+std::string TmuxPane::Plain() { return Tmux("capture-pane -p -t door"); }
+
+std::string TmuxPane::Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
+
+void TmuxPane::Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
+
+void TmuxPane::Press(const std::string& keys) { Tmux("send-keys -t door " + keys); }
+
+bool TmuxPane::WaitFor(const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Plain().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return false;
+}
+
+std::string TmuxPane::Tmux(const std::string& arguments)
+{
+    return RunCommand("tmux -L " + server_ + " " + arguments + " 2>/dev/null");
+}
+
+bool WaitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (FileExistsOnHost(path) && !ReadFile(path).empty())
+            return true;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    return false;
+}

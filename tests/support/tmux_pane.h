@@ -1,0 +1,51 @@
+#pragma once
+// The door on a real terminal: a tmux server of this test process with one
+// 80 x 25 pane in which the door runs, read back as the sysop sees it.
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+// The door as a pane runs it: a shell script with the door's environment and
+// arguments between shell lines of its own.
+struct PaneDoor {
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> arguments;
+    std::string before;     // shell lines ahead of the door
+    std::string afterwards; // shell lines after it; $? is the door's exit code
+    int rows = 25;
+};
+
+// The shell line that saves the door's exit code in `exitFile`.
+std::string SaveExitCode(const std::string& exitFile);
+
+class TmuxPane {
+public:
+    TmuxPane();
+    ~TmuxPane();
+    TmuxPane(const TmuxPane&) = delete;
+    TmuxPane& operator=(const TmuxPane&) = delete;
+
+    // Writes the door's script to `scriptPath` and runs it in an 80-column
+    // pane; the pane stays open after the door ends.
+    void StartDoor(const PaneDoor& door, const std::string& scriptPath);
+
+    // The pane's text with its colours (capture-pane -e), and without.
+    std::string Capture();
+    std::string Plain();
+    // A tmux format (display-message) evaluated for the pane.
+    std::string Format(const std::string& format);
+    // Types the keys and Enter.
+    void Type(const std::string& keys);
+    // Keys by tmux's names (C-c, Left, F1), without Enter.
+    void Press(const std::string& keys);
+    // Polls until the plain pane text contains `text`; false after the patience bound.
+    bool WaitFor(const std::string& text);
+
+private:
+    std::string Tmux(const std::string& arguments);
+    std::string server_;
+};
+
+// Polls until the file exists and is not empty; false after the patience bound.
+bool WaitForFile(const std::string& path);
