@@ -65,7 +65,9 @@ BuildRun RunOnLinux(const DoorCase& c)
         std::vector<CallerStep> script = c.script;
         if (c.ctrlC) {
             const std::string root = tree.root();
-            script.push_back(CallerStep{"      Vellamore 1.00", 0, "", [root] {
+            // Once the whole title line is through: the line takes its
+            // time, and the break must come while the title shows.
+            script.push_back(CallerStep{"\r\n", 0, "", [root] {
                                             const pid_t door = DoorOnDrive(root);
                                             if (door > 0)
                                                 kill(door, SIGINT);
