@@ -149,8 +149,7 @@ class DosAndLinux : public ::testing::TestWithParam<DoorCase> {};
 
 TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
 {
-    if (!FileExistsOnHost("/usr/bin/dosbox"))
-        GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
     const DoorCase& c = GetParam();
     auto linuxRun = std::async(std::launch::async, [&c] { return RunOnLinux(c); });
     const BuildRun dos = RunOnDos(c);
