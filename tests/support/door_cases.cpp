@@ -75,6 +75,11 @@ std::vector<DoorCase> SharedDoorCases()
     irq.arguments = {"R:\\DOOR.CFG", "5"};
     irq.irq = 5;
     cases.push_back(irq);
+    DoorCase slaveIrq = irq;
+    slaveIrq.name = "IrqOverrideOnTheSecondController";
+    slaveIrq.arguments = {"R:\\DOOR.CFG", "10"};
+    slaveIrq.irq = 10;
+    cases.push_back(slaveIrq);
 
     cases.push_back(BbsTypeCall("GAP", 3, {{"DOOR.SYS", WithLines(Fixture("door_sys/DOOR.SYS"), {{1, "COM1:"}})}}));
     cases.push_back(BbsTypeCall("RBBS", 1, {{"DORINFO1.DEF", Fixture("dorinfo1_def/DORINFO1.DEF")}}));

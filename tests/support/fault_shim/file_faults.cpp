@@ -5,6 +5,8 @@
 //   VELLAMORE_FAULT_LOG   a file that gets one line per watched call:
 //                         "<step> <call> <name>", name "." for the directory
 //   VELLAMORE_FAULT_STEP  the step (from 1) that fails
+//   VELLAMORE_FAULT_AT    or the first call of this kind on this name that
+//                         fails ("open tnew.dat")
 //   VELLAMORE_FAULT       how it fails: ENOSPC, EIO or EMFILE (the call
 //                         returns -1 with that errno), short (a write puts
 //                         half its bytes), kill-before or kill-after (the
@@ -38,6 +40,7 @@ struct Settings {
     std::size_t directoryLength = 0;
     char log[4096] = "";
     long step = 0;
+    char at[128] = "";
     Fault fault = Fault::None;
     int error = 0;
     long pauseMilliseconds = 1500;
@@ -67,6 +70,8 @@ void Load()
         std::snprintf(settings.log, sizeof settings.log, "%s", log);
     if (const char* step = std::getenv("VELLAMORE_FAULT_STEP"))
         settings.step = std::atol(step);
+    if (const char* at = std::getenv("VELLAMORE_FAULT_AT"))
+        std::snprintf(settings.at, sizeof settings.at, "%s", at);
     const char* fault = std::getenv("VELLAMORE_FAULT");
     if (fault == nullptr)
         return;
@@ -150,6 +155,14 @@ Fault Step(const char* call, const char* name)
 {
     const long step = ++stepCount;
     Log(step, call, name);
+    if (settings.at[0] != '\0') {
+        char here[128];
+        std::snprintf(here, sizeof here, "%s %s", call, name);
+        if (std::strcmp(here, settings.at) != 0)
+            return Fault::None;
+        settings.at[0] = '\0';
+        settings.step = step;
+    }
     if (step != settings.step)
         return Fault::None;
     if (settings.fault == Fault::KillBefore)
