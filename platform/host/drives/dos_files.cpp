@@ -15,9 +15,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/drives/directory_lock.h"
-
 #include "platform/files.h"
+#include "platform/host/drives/directory_lock.h"
 #include "platform/host/drives/dos_errors.h"
 #include "platform/host/drives/dos_names.h"
 
