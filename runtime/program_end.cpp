@@ -35,6 +35,16 @@ void AppendPadded(String& text, uint16_t value, uint8_t digits, uint8_t base)
 
 bool ShutdownRunning() { return shutdownRunning; }
 
+void EndOnCtrlBreak() { EndOnRequest(ExitCtrlBreak); }
+
+void EndOnHangUp() { EndOnRequest(ExitNormal); }
+
+void EndOnRequest(uint8_t exitCode)
+{
+    if (!shutdownRunning)
+        EndProgram(exitCode);
+}
+
 void EndProgram(uint8_t exitCode)
 {
     RunShutdownHook();

@@ -10,6 +10,12 @@ target_compile_definitions(test_support PUBLIC
   VELLAMORE_BINARY="$<TARGET_FILE:vellamore>"
   VELLAMORE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# An LD_PRELOAD library that fails a chosen file call of the program, for
+# the fault-injection tests of the end-to-end suite.
+add_library(file_fault_shim SHARED ${CMAKE_SOURCE_DIR}/tests/support/fault_shim/file_faults.cpp)
+target_link_libraries(file_fault_shim PRIVATE ${CMAKE_DL_LIBS})
+target_compile_definitions(test_support PUBLIC FILE_FAULT_SHIM="$<TARGET_FILE:file_fault_shim>")
+
 # One executable per test file, so a test file only needs what it uses.
 file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
 file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
@@ -18,7 +24,7 @@ foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
   add_executable(${test_name} ${test_source})
   target_link_libraries(${test_name} PRIVATE test_support GTest::gtest_main)
   if(test_source IN_LIST E2E_TESTS)
-    add_dependencies(${test_name} vellamore)
+    add_dependencies(${test_name} vellamore file_fault_shim)
     gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS e2e TIMEOUT 120)
   else()
     gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS unit TIMEOUT 60)

@@ -23,21 +23,16 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+from terminal_view_tables import view_tables  # noqa: E402
 COLUMNS, ROWS = 80, 25
 PLAIN_FOREGROUND, PLAIN_BACKGROUND = 7, 0
 BLINK_BIT = 0x80
 TITLE = "Vellamore 1.00"
 
 
-def view_tables():
-    source = open(os.path.join(ROOT, "platform", "host", "terminal", "terminal_view.cpp")).read()
-    table = source[source.index("Cp437 = {"):]
-    table = table[:table.index("};")]
-    glyphs = [int(value, 16) for value in re.findall(r"0x([0-9A-Fa-f]{4})", table)]
-    palette_text = source[source.index("Palette = {{"):]
-    palette_text = palette_text[:palette_text.index("}};")]
-    palette = [tuple(int(v, 16) for v in rgb)
-               for rgb in re.findall(r"\{0x([0-9A-F]{2}), 0x([0-9A-F]{2}), 0x([0-9A-F]{2})\}", palette_text)]
+def view_codes():
+    """Code page 437 codes by the character the view draws, and colour numbers by RGB."""
+    glyphs, palette = view_tables()
     codes = {}
     for code, character in enumerate(glyphs):
         codes.setdefault(chr(character), code)
@@ -146,7 +141,7 @@ def main():
     args = parser.parse_args()
     if not args.dump and not args.png:
         parser.error("give --dump, --png or both")
-    codes, colours = view_tables()
+    codes, colours = view_codes()
     screen = pane_to_screen(capture(os.path.abspath(args.door), args.patience), codes, colours)
     with tempfile.TemporaryDirectory() as work:
         dump = args.dump or os.path.join(work, "screen.bin")

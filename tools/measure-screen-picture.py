@@ -19,7 +19,6 @@ Prints one line per measure and the codes whose glyphs differ; exits 1 when
 a colour differs or the picture is not 640 x 400."""
 import gzip
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -27,25 +26,12 @@ import tempfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-VIEW = os.path.join(ROOT, "platform", "host", "terminal", "terminal_view.cpp")
 TOOL = os.path.join(ROOT, "tools", "screen-to-png.py")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from terminal_view_tables import view_tables  # noqa: E402
 FONT = "/usr/share/consolefonts/default8x16.psf.gz"
 COLUMNS, ROWS, CELL_WIDTH, CELL_HEIGHT = 80, 25, 8, 16
 FULL_BLOCK, BLANK, LIGHT_GREY = 0xDB, 0x20, 0x07
-
-
-def view_tables():
-    """The terminal view's code page 437 table and its sixteen colours."""
-    source = open(VIEW).read()
-    table = source[source.index("Cp437 = {"):]
-    table = table[:table.index("};")]
-    glyphs = [int(value, 16) for value in re.findall(r"0x([0-9A-Fa-f]{4})", table)]
-    palette_text = source[source.index("Palette = {{"):]
-    palette_text = palette_text[:palette_text.index("}};")]
-    palette = [tuple(int(v, 16) for v in rgb)
-               for rgb in re.findall(r"\{0x([0-9A-F]{2}), 0x([0-9A-F]{2}), 0x([0-9A-F]{2})\}", palette_text)]
-    assert len(glyphs) == 256 and len(palette) == 16
-    return glyphs, palette
 
 
 def console_font():

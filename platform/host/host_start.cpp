@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/host/end_signals.h"
 #include "platform/host/host.h"
 #include "platform/host/test_hooks.h"
 #include "platform/host/drives/dos_names.h"
@@ -88,6 +89,7 @@ void HostStart(const std::vector<std::string>& arguments)
     // Standard output belongs to the caller when a link runs on it.
     standardOutputToError = StdioLinkConfigured();
     KeyboardInstallBreakHandler();
+    InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
     MachineStart(Settings().comLinks);
     HostAtExit(MachineStop);

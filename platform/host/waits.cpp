@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/host/end_signals.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
@@ -11,6 +12,7 @@
 
 void IdleHint()
 {
+    TakeEndRequest();
     MachineDeliverInterrupts();
     HostRefreshScreen();
     MachineSleepUntil(HostNextTickNanoseconds());
@@ -22,6 +24,7 @@ void WaitMilliseconds(uint16_t milliseconds)
     const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
     HostRefreshScreen();
     for (;;) {
+        TakeEndRequest();
         MachineDeliverInterrupts();
         const uint64_t now = HostMonotonicNanoseconds();
         if (now >= deadline)

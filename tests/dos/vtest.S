@@ -12,8 +12,10 @@
 //                the door left at 0040:00F0, and clear them
 //   R            stay resident and copy the screen once the title shows
 //                (must come last)
-//   B hhhh hh    as R, and type Ctrl-C once the screen cell at byte offset
-//                hhhh holds character hh (must come last)
+//   B hhhh hh hh as R, and type Ctrl-C the given number of ticks after the
+//                screen cell at byte offset hhhh first holds character hh
+//                (must come last)
+//   G hhhh hh hh as B, but Ctrl-Break: the BIOS's break interrupt (INT 1Bh)
 //   C name       write the screen that the resident copy took (empty if none)
     .code16
 
@@ -27,6 +29,7 @@
     DosKeepResident = 0x31
     DosExitCall = 0x4C
     TimerTickVector = 0x1C
+    BiosBreakVector = 0x1B
     PspTail = 0x81
     PspTailLength = 0x80
     Com1ModemControl = 0x3FC
@@ -89,6 +92,8 @@ next:
     je CommandResident
     cmpb $'B', %al
     je CommandBreakAtCell
+    cmpb $'G', %al
+    je CommandCtrlBreakAtCell
     movw $(DosExitCall << 8), %ax
     int $DosInt
 
@@ -218,11 +223,15 @@ CommandCopy:
     call WriteWork
     jmp next
 
+CommandCtrlBreakAtCell:
+    movb $1, breakInterrupt
 CommandBreakAtCell:
     call ReadHex
     movw %dx, breakCell
     call ReadHex
     movb %dl, breakChar
+    call ReadHex
+    movb %dl, breakDelay
     movb $1, breakArmed
 CommandResident:
     movw $(DosGetVector << 8) | TimerTickVector, %ax
@@ -266,11 +275,23 @@ TickHandler:
     movb $1, %cs:titleTaken
 1:  cmpb $0, %cs:breakArmed
     je 2f
+    cmpb $2, %cs:breakArmed  // 2: the character has shown, the delay runs
+    je 4f
     movw %cs:breakCell, %si
     movb %cs:breakChar, %al
     cmpb %al, (%si)
     jne 2f
-    movb $0, %cs:breakArmed
+    movb $2, %cs:breakArmed
+4:  cmpb $0, %cs:breakDelay
+    je 5f
+    decb %cs:breakDelay
+    jmp 2f
+5:  movb $0, %cs:breakArmed
+    cmpb $0, %cs:breakInterrupt
+    je 6f
+    int $BiosBreakVector
+    jmp 2f
+6:
     // Ctrl-C into the BIOS keyboard buffer, as the keyboard interrupt puts it.
     movw $BiosDataSegment, %ax
     movw %ax, %ds
@@ -355,6 +376,8 @@ textAt: .word 0
 titleTaken: .byte 0
 breakArmed: .byte 0
 breakChar: .byte 0
+breakDelay: .byte 0
+breakInterrupt: .byte 0
 breakCell: .word 0
 oldTick: .long 0
     .bss

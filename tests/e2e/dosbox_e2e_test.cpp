@@ -65,7 +65,9 @@ BuildRun RunOnLinux(const DoorCase& c)
         std::vector<CallerStep> script = c.script;
         if (c.ctrlC) {
             const std::string root = tree.root();
-            script.push_back(CallerStep{"      Vellamore 1.00", 0, "", [root] {
+            // The title's fade to black begins a wait of 3 seconds: the
+            // break is taken at the clear screen after it, as on DOS.
+            script.push_back(CallerStep{"\x1b[0;30;40m", 0, "", [root] {
                                             const pid_t door = DoorOnDrive(root);
                                             if (door > 0)
                                                 kill(door, SIGINT);
@@ -106,10 +108,14 @@ BuildRun RunOnDos(const DoorCase& c)
     run.arguments = c.arguments;
     run.keys = c.keys;
     if (c.ctrlC && c.caller) {
-        // The last letter of the title's notice.
+        // About two seconds after the last letter of the title's notice
+        // shows: within the 3-second fade to black that follows the
+        // title's second of reading.
         run.ctrlCRow = 1;
         run.ctrlCColumn = 60;
         run.ctrlCCharacter = 'l';
+        run.ctrlCDelayTicks = 36;
+        run.ctrlBreak = c.ctrlBreak;
     } else if (c.ctrlC) {
         // The last key typed, echoed after the prompt on row 2.
         run.ctrlCRow = 2;

@@ -265,6 +265,7 @@ std::vector<CallerRun> CallerRuns()
         {"WWIV", 1, "(9600)", {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "0"}})}}},
         {"TRIBBS", 2, "(28800)", {{"TRIBBS.SYS", WithLines(Fixture("tribbs_sys/TRIBBS.SYS"), {{12, "0"}})}}},
         {"PCB", 3, "(14400)", {{"PCBOARD.SYS", WithBytes(pcboard, 125, "0")}, {"USERS", Fixture("pcboard_sys/USERS")}}},
+        {"DOOR32", 2, "(19200)", {{"door32.sys", WithLines(Fixture("door32_sys/serial/DOOR32.SYS"), {{2, "0"}})}}},
     };
 }
 
@@ -340,6 +341,7 @@ std::vector<ReportRun> ReportRuns()
         {"TRIBBS.SYS missing", "TRIBBS", {}, {}, mark + " ERROR: R:\\DROP\\TRIBBS.SYS not found!"},
         {"PCBOARD.SYS and USERS missing", "PCB", {}, {}, mark + " ERROR: R:\\DROP\\PCBOARD.SYS not found!"},
         {"USERS missing", "PCB", {{"PCBOARD.SYS", pcboard}}, {}, mark + " ERROR: R:\\DROP\\USERS not found!"},
+        {"DOOR32.SYS missing", "DOOR32", {}, {}, mark + " ERROR: R:\\DROP\\DOOR32.SYS not found!"},
 
         {"DOOR.SYS with a word as node", "GAP", {{"DOOR.SYS", WithLines(Fixture("door_sys/DOOR.SYS"), {{4, "THREE"}})}},
          {}, mark + " ERROR: Could not read from file: R:\\DROP\\DOOR.SYS"},
@@ -358,6 +360,12 @@ std::vector<ReportRun> ReportRuns()
         {"TRIBBS.SYS with a word as node", "TRIBBS",
          {{"TRIBBS.SYS", WithLines(Fixture("tribbs_sys/TRIBBS.SYS"), {{11, "TWO"}})}}, {},
          mark + " ERROR reading from file: R:\\DROP\\TRIBBS.SYS!"},
+        {"DOOR32.SYS with comm type 3", "DOOR32",
+         {{"door32.sys", WithLines(Fixture("door32_sys/serial/DOOR32.SYS"), {{1, "3"}})}}, {},
+         mark + " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
+        {"DOOR32.SYS with a word as minutes left", "DOOR32",
+         {{"door32.sys", WithLines(Fixture("door32_sys/serial/DOOR32.SYS"), {{9, "LOTS"}})}}, {},
+         mark + " ERROR reading from file: R:\\DROP\\DOOR32.SYS!"},
 
         {"read-only PCBOARD.SYS", "PCB", {{"PCBOARD.SYS", pcboard}, {"USERS", users}}, {"PCBOARD.SYS"},
          mark + " ERROR opening file:  R:\\DROP\\PCBOARD.SYS!"},

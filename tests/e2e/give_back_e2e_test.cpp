@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
@@ -171,11 +172,113 @@ TEST(GiveBack, AFullDiskIsError101AndTheUserInfoFileStays)
     BbsTree tree;
     tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
     const std::string before = ReadFile(tree.UserInfoPath(1));
-    std::filesystem::create_symlink("/dev/full", tree.TempFilePath(1));
-    const ProgramResult result = RunLocal(tree, "10:47:00");
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.standardInput = "JOHN SMITH\n";
+    run.fakeTime = "@2026-12-22 10:47:00";
+    // The disk takes the first 40 bytes of any file, then is full.
+    run.fileSizeLimit = 40;
+    const ProgramResult result = RunVellamore(run);
     EXPECT_EQ(result.exitCode, 101) << result.standardOutput;
     EXPECT_EQ(result.standardOutput.rfind("Runtime error 101 at 0001:", 0), 0u) << result.standardOutput;
     EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), before);
+}
+
+// Two runs on one node at once (a misconfigured BBS) give back one after
+// the other: the node file is never lost, and each run gives its minutes.
+TEST(GiveBack, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
+{
+    constexpr int Pairs = 8;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> runs;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        for (int run = 0; run < 2; ++run)
+            runs.push_back(std::async(std::launch::async, [&tree] { return RunLocal(tree, "10:47:00"); }));
+    }
+    for (int pair = 0; pair < Pairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        for (int run = 0; run < 2; ++run) {
+            const ProgramResult result = runs[2 * pair + run].get();
+            EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+        }
+        const BbsTree& tree = *trees[pair];
+        ASSERT_TRUE(FileExistsOnHost(tree.UserInfoPath(1)));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        // Given back twice, or once when both read the file before either
+        // replaced it.
+        const std::vector<std::string> lines = tree.UserInfoLines(1);
+        EXPECT_TRUE(lines == NumberedUserInfo("10:15", "84") || lines == NumberedUserInfo("10:15", "52")) << JoinCrLf(lines);
+    }
+}
+
+// A node file or temporary file that is a link or a FIFO is no DOS file:
+// the step that meets it fails with access denied, and nothing outside the
+// drive changes.
+TEST(GiveBack, ALinkOrFifoInPlaceOfANodeFileIsAccessDenied)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const BbsTree&, const std::string& outside)> prepare;
+        const char* location;
+    };
+    const auto link = [](const std::string& target, const std::string& at) {
+        std::filesystem::create_symlink(target, at);
+    };
+    const std::vector<Case> cases = {
+        {"tnew.dat links out of the drive",
+         [&](const BbsTree& tree, const std::string& outside) { link(outside, tree.TempFilePath(1)); }, "0001:0004"},
+        {"tnew.dat links to /dev/null",
+         [&](const BbsTree& tree, const std::string&) { link("/dev/null", tree.TempFilePath(1)); }, "0001:0004"},
+        {"tnew.dat is a FIFO",
+         [](const BbsTree& tree, const std::string&) { mkfifo(tree.TempFilePath(1).c_str(), 0644); }, "0001:0004"},
+        {"userinfo.dat links out of the drive",
+         [&](const BbsTree& tree, const std::string& outside) {
+             std::filesystem::remove(tree.UserInfoPath(1));
+             link(outside, tree.UserInfoPath(1));
+         },
+         "0001:0003"},
+        {"userinfo.dat links to /dev/zero",
+         [&](const BbsTree& tree, const std::string&) {
+             std::filesystem::remove(tree.UserInfoPath(1));
+             link("/dev/zero", tree.UserInfoPath(1));
+         },
+         "0001:0003"},
+        {"userinfo.dat is a FIFO",
+         [](const BbsTree& tree, const std::string&) {
+             std::filesystem::remove(tree.UserInfoPath(1));
+             mkfifo(tree.UserInfoPath(1).c_str(), 0644);
+         },
+         "0001:0003"},
+    };
+    const std::string outsideContent = JoinCrLf(NumberedUserInfo("09:00", "1"));
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::unique_ptr<TempDir>> outsides;
+    std::vector<std::future<ProgramResult>> runs;
+    for (const Case& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        outsides.push_back(std::make_unique<TempDir>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
+        WriteFile(*outsides.back() / "elsewhere.dat", outsideContent);
+        c.prepare(tree, *outsides.back() / "elsewhere.dat");
+        runs.push_back(std::async(std::launch::async, [&tree] { return RunLocal(tree, "10:47:00"); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const ProgramResult result = runs[i].get();
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_FALSE(result.timedOut);
+        ExpectRuntimeError(result, 5, cases[i].location);
+        EXPECT_EQ(ReadFile(*outsides[i] / "elsewhere.dat"), outsideContent);
+        struct stat info{};
+        EXPECT_EQ(lstat(trees[i]->UserInfoPath(1).c_str(), &info), 0);
+        if (S_ISREG(info.st_mode)) {
+            EXPECT_EQ(trees[i]->UserInfoLines(1), NumberedUserInfo("10:15", "20"));
+        }
+    }
 }
 
 } // namespace

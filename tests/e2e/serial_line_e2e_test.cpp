@@ -2,11 +2,16 @@
 // answer steers the waits, hang-ups, and the time given back.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -218,6 +223,84 @@ TEST_F(SerialLine, TelnetNegotiationIsAnsweredAndKeptOutOfTheRipAnswer)
     EXPECT_EQ(received, TelnetOpening + Clear + RipQuery + dontTerminalType + call.substr(Clear.size() + RipQuery.size()));
     EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 1.4);
     ExpectTimeGivenBack();
+}
+
+TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAndTheDoorEnds)
+{
+    WriteCall();
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::string flood;
+    for (int option = 0; option < 256; ++option)
+        for (char verb : {'\xfb', '\xfc', '\xfd', '\xfe'})
+            flood += std::string{'\xff', verb, static_cast<char>(option)};
+    // The caller sends requests without pause and reads nothing: it only
+    // peeks at what waits in its socket, which leaves the door's side as
+    // full as if nobody looked (a read after the door's close could find
+    // the queue dropped by the reset that closing an unread socket sends).
+    std::atomic<bool> stop{false};
+    std::string received;
+    std::thread caller([&] {
+        const int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (line < 0)
+            return;
+        fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK);
+        std::vector<char> waiting(1 << 20);
+        std::size_t at = 0;
+        for (int round = 0; !stop.load(); ++round) {
+            const ssize_t put = send(line, flood.data() + at, flood.size() - at, MSG_NOSIGNAL);
+            if (put > 0)
+                at = (at + static_cast<std::size_t>(put)) % flood.size();
+            else if (put < 0 && errno != EAGAIN)
+                break;
+            else
+                std::this_thread::yield();
+            if (round % 64 != 0)
+                continue;
+            const ssize_t seen = recv(line, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (seen > static_cast<ssize_t>(received.size()))
+                received.assign(waiting.data(), static_cast<std::size_t>(seen));
+        }
+        const ssize_t seen = recv(line, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+        if (seen > static_cast<ssize_t>(received.size()))
+            received.assign(waiting.data(), static_cast<std::size_t>(seen));
+        close(line);
+    });
+    const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",telnet");
+    stop.store(true);
+    caller.join();
+    close(listener);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    // The door's replies come between its data bytes: read the data alone.
+    std::string data;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        if (received[i] != '\xff') {
+            data.push_back(received[i]);
+        } else if (i + 1 < received.size() && received[i + 1] == '\xff') {
+            data.push_back('\xff');
+            ++i;
+        } else {
+            i += 2; // IAC, verb, option
+        }
+    }
+    // The probe's wait ran out, the title came, the time was given back.
+    const std::size_t query = data.find(RipQuery);
+    ASSERT_NE(query, std::string::npos) << ::testing::PrintToString(data);
+    EXPECT_NE(data.find(LightGreen + Title, query), std::string::npos) << ::testing::PrintToString(data);
+    ExpectTimeGivenBack();
+    // A few replies for each option, not one for every request.
+    EXPECT_LT(received.size(), 8192u);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the most of a door run";
 }
 
 // One call on each kind of link the door can take its caller from: what the

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
@@ -65,6 +66,22 @@ TEST(Startup, ConfigurationProblemsAreReportedInTheirOwnWords)
         if (const auto at = message.find("{cfg}"); at != std::string::npos)
             message.replace(at, 5, tree.ConfigPath());
         EXPECT_EQ(ScreenText(tree.Screen(), 1, 2), message) << c.name;
+    }
+}
+
+TEST(Startup, AConfigurationFileThatIsADeviceOrFifoCannotBeOpened)
+{
+    for (const char* kind : {"device", "fifo"}) {
+        BbsTree tree;
+        std::string config = "/dev/zero";
+        if (std::string(kind) == "fifo") {
+            config = tree.ConfigPath();
+            ASSERT_EQ(mkfifo(config.c_str(), 0644), 0);
+        }
+        const ProgramResult result = RunVellamore(tree.Run({config}));
+        EXPECT_FALSE(result.timedOut) << kind;
+        ExpectOrderlyEnd(tree, result);
+        EXPECT_EQ(ScreenText(tree.Screen(), 1, 2), Square + " ERROR: Unable to open file '" + config + "'!") << kind;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "platform/host/host.h"
 #include "platform/host/test_hooks.h"
 #include "platform/host/links/link.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/uart_registers.h"
 #include "serial/serial_port.h"
 #include "base/door_info.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -51,6 +53,23 @@ private:
 struct Ended {};
 
 enum class Step : uint8_t { Bytes, Carrier, ClearToSend, Time, Read, Send, Wait, Fifo, Count };
+
+// Lets every byte still on its way reach the ring: the line's queue into
+// the UART, the UART's FIFO through the handler. A send tested against
+// XoffHeld before that would find an XOFF arriving during its wait, which
+// the driver rightly waits out without a limit. Bytes that cannot arrive
+// (the receiver in loop-back) cannot arrive during the send either.
+void DeliverQueuedBytes(const Line& line)
+{
+    const UartModel* uart = MachineUart(1);
+    constexpr int MaxSettleSteps = 256;
+    for (int step = 0; step < MaxSettleSteps; ++step) {
+        if (line.toDoor.empty() && uart->ReceiveLevel() == 0)
+            return;
+        HostAdvanceFakeClock(uart->CharacterNanoseconds() * Uart::FifoDepth);
+        MachineDeliverInterrupts();
+    }
+}
 
 void CheckRing()
 {
@@ -118,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             }
             case Step::Send:
                 // The XOFF wait has no limit while the carrier holds.
+                DeliverQueuedBytes(line);
                 if (!XoffHeld || !line.carrier)
                     SendChar(input.ConsumeIntegral<uint8_t>());
                 break;

@@ -125,6 +125,11 @@ std::vector<DoorCase> SharedDoorCases()
     breakDuringCall.exitCode = 255;
     breakDuringCall.line8 = "20";
     cases.push_back(breakDuringCall);
+
+    DoorCase breakKey = breakDuringCall;
+    breakKey.name = "CtrlBreakWhileTheTitleShows";
+    breakKey.ctrlBreak = true;
+    cases.push_back(breakKey);
     return cases;
 }
 

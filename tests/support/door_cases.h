@@ -23,6 +23,7 @@ struct DoorCase {
     // Ctrl-C typed at the keyboard: after the keys (a local logon), or once
     // the title shows (a caller's run).
     bool ctrlC = false;
+    bool ctrlBreak = false;          // on DOS the break key (INT 1Bh) in place of Ctrl-C
     // The IRQ argument; the card stays on COM1's IRQ 4, so with another IRQ
     // nothing is received, and the override's vector is the one given back.
     int irq = 0;

@@ -57,8 +57,9 @@ std::string Batch(const DosboxRun& run)
     std::string resident = "C:\\VTEST.COM R";
     if (run.ctrlCRow != 0) {
         const int cell = ((run.ctrlCRow - 1) * 80 + run.ctrlCColumn - 1) * 2;
-        resident = "C:\\VTEST.COM B " + Hex4(static_cast<uint32_t>(cell)) + " " +
-                   Hex4(static_cast<uint8_t>(run.ctrlCCharacter)).substr(2);
+        resident = std::string(run.ctrlBreak ? "C:\\VTEST.COM G " : "C:\\VTEST.COM B ") + Hex4(static_cast<uint32_t>(cell)) + " " +
+                   Hex4(static_cast<uint8_t>(run.ctrlCCharacter)).substr(2) + " " +
+                   Hex4(static_cast<uint8_t>(run.ctrlCDelayTicks)).substr(2);
     }
     return "@echo off\r\n" + resident + "\r\n" + before + "\r\n" + door + "\r\n" + after + "\r\nexit\r\n";
 }

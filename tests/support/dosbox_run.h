@@ -21,10 +21,13 @@ struct DosboxRun {
     int callerPort = 0;
     // Typed at the keyboard before the door starts (at most 15 keys); CR is Enter.
     std::string keys;
-    // Ctrl-C typed once this character shows at this screen place (1-based;
-    // row 0: never).
+    // Ctrl-C typed this many timer ticks after this character first shows
+    // at this screen place (1-based; row 0: never).
     int ctrlCRow = 0, ctrlCColumn = 0;
     char ctrlCCharacter = 0;
+    int ctrlCDelayTicks = 0;
+    // Ctrl-Break (the BIOS's INT 1Bh) there instead of a typed Ctrl-C.
+    bool ctrlBreak = false;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
         environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
         environment["FAKETIME_NO_CACHE"] = "1";
     }
+    if (!run.preload.empty())
+        environment["LD_PRELOAD"] =
+            environment.count("LD_PRELOAD") != 0 ? run.preload + ":" + environment["LD_PRELOAD"] : run.preload;
     for (const auto& [name, value] : run.environment)
         environment[name] = value;
     std::vector<std::string> result;
@@ -62,6 +66,12 @@ ProgramResult RunVellamore(const ProgramRun& run)
             close(fd);
         if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0)
             _exit(126);
+        if (run.fileSizeLimit >= 0) {
+            // A write past the limit then fails with EFBIG instead of a signal.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv, envp;
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

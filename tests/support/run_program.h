@@ -15,10 +15,16 @@ struct ProgramRun {
     std::string workingDirectory;
     // Time of day for the program, as faketime takes it ("@2026-12-22 10:47:00").
     std::string fakeTime;
+    // A library preloaded into the program (ahead of faketime's), such as
+    // FILE_FAULT_SHIM.
+    std::string preload;
     std::chrono::milliseconds timeout{30000};
     // A signal sent to the program once it has run this long (0: none).
     int signal = 0;
     std::chrono::milliseconds signalAfter{0};
+    // The largest file the program may write, in bytes (-1: no limit): a
+    // disk that is full past this size.
+    long fileSizeLimit = -1;
 };
 
 struct ProgramResult {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,17 +210,73 @@ TEST_F(DosFiles, SeeksAndReadsToTheEnd)
 
 TEST_F(DosFiles, FullDiskWritesShort)
 {
-    const std::string link = drive + "/full.dat";
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    // A file size limit stands for the full disk: the kernel takes what
+    // fits and refuses the rest with EFBIG, as it does with ENOSPC.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
     FileHandle handle = 0;
-    ASSERT_EQ(FileOpen(Dos("R:\\FULL.DAT"), FileAccess::ReadWrite, handle), 0);
+    ASSERT_EQ(FileCreate(Dos("R:\\FULL.DAT"), handle), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const uint8_t data[10] = {};
     uint16_t done = 99;
     EXPECT_EQ(FileWrite(handle, data, sizeof data, done), 0);
-    EXPECT_LT(done, sizeof data);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(done, 4);
     EXPECT_EQ(FileClose(handle), 0);
-    // The clean-up of the temporary directory must not touch /dev/full's mode.
-    unlink(link.c_str());
+}
+
+// Names that are no DOS file: links out of the drive or to nothing,
+// devices, FIFOs. None is opened, emptied, erased or renamed, none hangs
+// the program, and nothing outside the drive changes.
+TEST_F(DosFiles, RefusesNamesThatAreNoRegularFileOrDirectory)
+{
+    ASSERT_EQ(mkfifo((drive + "/fifo.dat").c_str(), 0644), 0);
+    ASSERT_EQ(symlink((temp / "outside.txt").c_str(), (drive + "/out.dat").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (drive + "/zero.dat").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", (drive + "/null.dat").c_str()), 0);
+    ASSERT_EQ(symlink((drive + "/nothing").c_str(), (drive + "/dangling.dat").c_str()), 0);
+    ASSERT_EQ(symlink("Mixed.txt", (drive + "/inside.dat").c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), (drive + "/away").c_str()), 0);
+    WriteFile(other + "/there.txt", "there");
+    struct Case {
+        std::string name;
+        uint16_t open, create, erase, rename;
+    };
+    constexpr uint16_t Denied = DosError::AccessDenied, NoPath = DosError::PathNotFound;
+    const std::vector<Case> cases = {
+        {"R:\\FIFO.DAT", Denied, Denied, Denied, Denied},
+        {"R:\\OUT.DAT", Denied, Denied, Denied, Denied},
+        {"R:\\ZERO.DAT", Denied, Denied, Denied, Denied},
+        {"R:\\NULL.DAT", Denied, Denied, Denied, Denied},
+        {"R:\\DANGLING.DAT", Denied, Denied, Denied, Denied},
+        // A link inside the drive reads as its file, but is not replaced.
+        {"R:\\INSIDE.DAT", 0, Denied, Denied, Denied},
+        // A directory reached through a link out of the drive is none of its own.
+        {"R:\\AWAY\\THERE.TXT", NoPath, NoPath, NoPath, NoPath},
+        {"C:\\DEV\\ZERO", Denied, Denied, Denied, Denied},
+    };
+    for (const Case& c : cases) {
+        std::string content;
+        EXPECT_EQ(OpenAndRead(c.name, content), c.open) << c.name;
+        FileHandle handle = 0;
+        const uint16_t created = FileCreate(Dos(c.name), handle);
+        EXPECT_EQ(created, c.create) << c.name;
+        if (created == 0)
+            FileClose(handle);
+        EXPECT_EQ(FileErase(Dos(c.name)), c.erase) << c.name;
+        EXPECT_EQ(FileRename(Dos(c.name), Dos("R:\\MOVED.DAT")), c.rename) << c.name;
+    }
+    EXPECT_EQ(ReadFile(temp / "outside.txt"), "outside");
+    EXPECT_EQ(ReadFile(other + "/there.txt"), "there");
+    EXPECT_EQ(ReadFile(drive + "/Mixed.txt"), "capital");
+    EXPECT_FALSE(FileExistsOnHost(drive + "/MOVED.DAT"));
+    struct stat info{};
+    EXPECT_EQ(lstat((drive + "/fifo.dat").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -686,6 +687,58 @@ TEST(TelnetNegotiation, AnswersEachRequestOnceAndRefusesOtherOptions)
     EXPECT_FALSE(negotiation.DoorWill(1));
     EXPECT_TRUE(negotiation.CallerWill(0));
     EXPECT_FALSE(negotiation.CallerWill(3));
+}
+
+TEST(TelnetNegotiation, AnswersAFloodOfRequestsWithAFewRepliesPerOption)
+{
+    TelnetNegotiation negotiation;
+    negotiation.Opening();
+    std::size_t replyBytes = 0;
+    for (int round = 0; round < 50; ++round)
+        for (int option = 0; option < 256; ++option)
+            for (uint8_t verb : {Do, Dont, Will, Wont})
+                replyBytes += negotiation.Answer(verb, static_cast<uint8_t>(option)).size();
+    // Two answers for each option of each side, three bytes each.
+    EXPECT_LE(replyBytes, 256u * 2 * TelnetNegotiation::AnswersPerOption * 3);
+    EXPECT_GT(replyBytes, 0u);
+    // A turn-off is still obeyed once the answers are used up.
+    EXPECT_EQ(negotiation.Answer(Do, 1), Bytes{});
+    EXPECT_FALSE(negotiation.DoorWill(1));
+}
+
+TEST(TelnetLink, EndsEachReadDuringEndlessNegotiationAndSendsOnlyAFewReplies)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door) + ",telnet");
+    ASSERT_NE(link, nullptr);
+    fcntl(pair.caller, F_SETFL, fcntl(pair.caller, F_GETFL) | O_NONBLOCK);
+    Bytes flood;
+    for (int option = 0; option < 256; ++option)
+        for (uint8_t verb : {Do, Dont, Will, Wont})
+            flood.insert(flood.end(), {Iac, verb, static_cast<uint8_t>(option)});
+    // The caller sends requests without pause and never reads a reply.
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        std::size_t at = 0;
+        while (!stop.load()) {
+            const ssize_t put = write(pair.caller, flood.data() + at, flood.size() - at);
+            if (put > 0)
+                at = (at + static_cast<std::size_t>(put)) % flood.size();
+            else
+                std::this_thread::yield();
+        }
+    });
+    std::size_t data = 0;
+    for (int call = 0; call < 2000; ++call) {
+        uint8_t buffer[16];
+        data += link->Receive(buffer, sizeof buffer); // returns although commands keep coming
+    }
+    stop.store(true);
+    caller.join();
+    EXPECT_EQ(data, 0u);
+    EXPECT_TRUE(link->CarrierDetect());
+    // The opening, then at most two answers for each option of each side.
+    EXPECT_LE(DrainPeer(pair.caller).size(), 15u + 256u * 2 * TelnetNegotiation::AnswersPerOption * 3);
 }
 
 TEST(TelnetLink, NegotiatesAtConnectDoublesIacAndAnswers)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "platform/host/drives/dos_names.h"
@@ -114,16 +116,27 @@ TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
 TEST(TextFile, WriterReportsAFullDisk)
 {
     MountDrives({});
+    TempDir dir;
     TextWriter writer;
-    ASSERT_EQ(TextCreate(writer, String::From("/dev/full")), 0);
+    ASSERT_EQ(TextCreate(writer, String::From((dir / "full.txt").c_str())), 0);
+    // A file size limit stands for the full disk: the kernel takes what
+    // fits and refuses the rest, as it does with ENOSPC.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 50;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const String line = String::From("0123456789");
     uint16_t error = 0;
-    for (int i = 0; i < 20 && error == 0; ++i) {
+    for (int i = 0; i < 2000 && error == 0; ++i) {
         TextWriteLine(writer, line);
         error = TextWriterTakeError(writer);
     }
-    EXPECT_EQ(error, DiskWriteError);
     TextWriterClose(writer);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(error, DiskWriteError);
 }
 
 TEST(TextFile, StepsOnAReaderThatIsNotOpenFail)

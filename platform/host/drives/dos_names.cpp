@@ -136,13 +136,40 @@ std::vector<std::string> ResolveDots(std::vector<std::string> start, const std::
     return start;
 }
 
-void DescribeEntry(HostName& result)
+// The host path with every link resolved; empty when it cannot be.
+std::string RealPath(const std::string& path)
+{
+    std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Whether the host path, links resolved, lies in the drive's directory.
+bool InsideDrive(const std::string& path, const std::string& root)
+{
+    const std::string realRoot = RealPath(root);
+    const std::string real = RealPath(path);
+    if (realRoot.empty() || real.empty())
+        return false;
+    if (realRoot == "/" || real == realRoot)
+        return true;
+    return real.compare(0, realRoot.size(), realRoot) == 0 && real[realRoot.size()] == '/';
+}
+
+void DescribeEntry(HostName& result, const std::string& root)
 {
     result.exists = true;
     struct stat info;
-    if (stat(result.path.c_str(), &info) != 0)
+    if (lstat(result.path.c_str(), &info) != 0)
         return;
+    if (S_ISLNK(info.st_mode)) {
+        result.isLink = true;
+        if (!InsideDrive(result.path, root) || stat(result.path.c_str(), &info) != 0) {
+            result.foreign = true;
+            return;
+        }
+    }
     result.isDirectory = S_ISDIR(info.st_mode);
+    result.foreign = !result.isDirectory && !S_ISREG(info.st_mode);
     result.readOnly = (info.st_mode & S_IWUSR) == 0;
 }
 
@@ -190,7 +217,7 @@ HostName ResolveDosName(const String& name)
             return result;
         }
         result.path = root;
-        DescribeEntry(result);
+        DescribeEntry(result, root);
         return result;
     }
     for (size_t i = 0; i + 1 < components.size(); ++i) {
@@ -206,6 +233,12 @@ HostName ResolveDosName(const String& name)
         }
     }
 
+    // A directory reached through a link that leads out of the drive is
+    // no directory of the drive.
+    if (components.size() > 1 && !InsideDrive(directory, root)) {
+        result.error = DosError::PathNotFound;
+        return result;
+    }
     const EntryMatch match = FindEntry(directory, components.back());
     if (match.error != 0) {
         result.error = match.error;
@@ -213,6 +246,6 @@ HostName ResolveDosName(const String& name)
     }
     result.path = Join(directory, match.found ? match.entry : components.back());
     if (match.found)
-        DescribeEntry(result);
+        DescribeEntry(result, root);
     return result;
 }

@@ -3,7 +3,8 @@
 // directory; C: unmapped is the host's root with the host's current directory
 // as its current directory. Every component is matched without regard to case
 // (an exact match wins), "." and ".." are resolved lexically and never climb
-// above the drive's directory.
+// above the drive's directory. A symbolic link is followed only where it
+// stays inside the drive's directory.
 #include <stdint.h>
 
 #include <map>
@@ -24,6 +25,12 @@ struct HostName {
     bool isDirectory = false;
     // The host mode lacks the owner write bit: a DOS read-only file.
     bool readOnly = false;
+    // The entry is a symbolic link (followed only inside the drive).
+    bool isLink = false;
+    // The entry exists but is nothing DOS knows: a device, a FIFO, a
+    // socket, or a link that leads out of the drive or nowhere. Every file
+    // operation on it is refused with access denied.
+    bool foreign = false;
 };
 
 // Longer names are cut to DosNameLimit characters before they are looked at.

@@ -80,12 +80,13 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
     return fd;
 }
 
-// Blocks until one caller connects; a SIGHUP meanwhile gives up.
+// Blocks until one caller connects; a SIGHUP, a Ctrl-Break or a signal
+// that ends the program meanwhile gives up.
 int AcceptOne(int listener, const std::string& where, std::string& error)
 {
     for (;;) {
-        if (HangUpSignalled()) {
-            error = "hung up while waiting for a caller on " + where;
+        if (HangUpSignalled() || EndWaiting()) {
+            error = "stopped waiting for a caller on " + where;
             return -1;
         }
         pollfd entry{listener, POLLIN, 0};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_signals.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -70,6 +71,8 @@ public:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         terminalChanged_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+        if (terminalChanged_)
+            RememberLineTerminal(STDIN_FILENO, savedMode_);
     }
     // BeforeClose must run while this is still a StdioLink.
     ~StdioLink() override { Close(); }
@@ -80,6 +83,7 @@ protected:
         if (!terminalChanged_)
             return;
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
+        ForgetLineTerminal(STDIN_FILENO);
         terminalChanged_ = false;
     }
 

@@ -17,10 +17,12 @@ public:
     std::size_t Receive(uint8_t* buffer, std::size_t max) override
     {
         std::size_t delivered = 0;
-        uint8_t raw[512];
+        uint8_t raw[RawReadSize];
         // Reads until data shows up or the line has nothing more, so a read
-        // of pure negotiation does not look like an idle line.
-        while (delivered == 0) {
+        // of pure negotiation does not look like an idle line; but no more
+        // than a few reads, so a caller who sends nothing but commands
+        // cannot keep the door in here: its waits must run out on time.
+        for (int read = 0; delivered == 0 && read < RawReadsPerCall; ++read) {
             const std::size_t limit = max < sizeof raw ? max : sizeof raw;
             const std::size_t got = inner_->Receive(raw, limit);
             if (got == 0)
@@ -54,8 +56,15 @@ public:
     void Close() override { inner_->Close(); }
 
 private:
+    static constexpr std::size_t RawReadSize = 512;
+    static constexpr int RawReadsPerCall = 4;
+
+    // A reply the line cannot take now is dropped rather than queued: a
+    // caller who sends commands and never reads must not fill our memory.
     void SendRaw(const std::vector<uint8_t>& bytes)
     {
+        if (!inner_->ClearToSend())
+            return;
         for (uint8_t byte : bytes)
             inner_->Send(byte);
     }

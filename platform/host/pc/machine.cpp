@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/hardware.h"
+#include "platform/host/links/line_signals.h"
 #include "platform/host/pc/com_wiring.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/io_bus.h"
@@ -191,6 +192,10 @@ void MachineStart(const std::array<std::string, ComCount>& comLinks)
             continue;
         std::string error;
         std::unique_ptr<Link> link = OpenLink(wiring.linkSetting, error);
+        // A Ctrl-Break or an ending signal while a listening link waited
+        // for its caller ends the program as it would later.
+        if (!link)
+            TakeWaitingEnd(WaitingEnd::WithCtrlBreak);
         if (!link) {
             std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
             ExitProcess(1);
@@ -204,6 +209,14 @@ void MachineStop()
     for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
         if (card)
             card->Line().Close();
+}
+
+bool MachineHasLinks()
+{
+    for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
+        if (card)
+            return true;
+    return false;
 }
 
 void MachineDeliverInterrupts()

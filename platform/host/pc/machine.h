@@ -18,6 +18,8 @@ class UartModel;
 void MachineStart(const std::array<std::string, 4>& comLinks);
 // Closes the links (at the end of the program).
 void MachineStop();
+// Whether any COM port has a line to a caller.
+bool MachineHasLinks();
 // Runs the serial handler if an interrupt is due; called at every platform
 // call of the core.
 void MachineDeliverInterrupts();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "platform/host/links/line_signals.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/video_memory.h"
 #include "base/control_codes.h"
@@ -40,6 +41,8 @@ void KeyboardInstallBreakHandler()
 // A test hook, declared in platform/host/test_hooks.h.
 void KeyboardRaiseBreak() { breakPending.store(true); }
 
+bool KeyboardBreakPending() { return breakPending.load(); }
+
 int16_t KeyboardReadKey()
 {
     HostRefreshScreen();
@@ -48,6 +51,7 @@ int16_t KeyboardReadKey()
     for (;;) {
         if (breakPending.load())
             return CtrlC;
+        TakeWaitingEnd(WaitingEnd::WithoutCtrlBreak);
         uint8_t byte = 0;
         const ssize_t got = read(keyboardFd, &byte, 1);
         if (got == 1) {

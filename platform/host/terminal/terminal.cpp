@@ -1,6 +1,5 @@
 #include "platform/host/terminal/terminal.h"
 
-#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,25 +11,6 @@ bool rawMode = false;
 termios savedMode{};
 const char* restoreText = nullptr;
 std::size_t restoreLength = 0;
-
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGQUIT};
-
-void RestoreAndReraise(int signal)
-{
-    TerminalRestore();
-    // SA_RESETHAND put the default action back: the signal now ends the process.
-    raise(signal);
-}
-
-void InstallFatalSignalHandlers()
-{
-    struct sigaction action{};
-    action.sa_handler = RestoreAndReraise;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    for (int signal : FatalSignals)
-        sigaction(signal, &action, nullptr);
-}
 
 } // namespace
 
@@ -58,7 +38,6 @@ void TerminalEnterRaw()
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    InstallFatalSignalHandlers();
     if (tcsetattr(terminalFd, TCSAFLUSH, &raw) == 0)
         rawMode = true;
 }

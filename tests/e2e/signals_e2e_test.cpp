@@ -1,0 +1,412 @@
+// Every end from outside, at every stage of a run, with the door's
+// controlling terminal on a pty: SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
+// caller's hang-up at the name prompt, while listening, during the RIP
+// probe's wait, the title and the give-back. After each the terminal's
+// settings are what they were (stty -g), the exit code is the documented
+// one, the shut-down ran once (the caller's last colour is one reset, the
+// status rows are cleared) and the node file is the old or the new one as
+// the stage says.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
+#include "tests/support/scripted_caller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Stage { NamePrompt, Listening, RipWait, Title, GiveBack };
+enum class Ending { Interrupt, Terminate, HangUpSignal, Quit, CallerHangsUp };
+
+const char* StageName(Stage stage)
+{
+    switch (stage) {
+    case Stage::NamePrompt:
+        return "name prompt";
+    case Stage::Listening:
+        return "listening";
+    case Stage::RipWait:
+        return "RIP wait";
+    case Stage::Title:
+        return "title";
+    case Stage::GiveBack:
+        return "give-back";
+    }
+    return "";
+}
+
+const char* EndingName(Ending ending)
+{
+    switch (ending) {
+    case Ending::Interrupt:
+        return "SIGINT";
+    case Ending::Terminate:
+        return "SIGTERM";
+    case Ending::HangUpSignal:
+        return "SIGHUP";
+    case Ending::Quit:
+        return "SIGQUIT";
+    case Ending::CallerHangsUp:
+        return "carrier drop";
+    }
+    return "";
+}
+
+int SignalOf(Ending ending)
+{
+    switch (ending) {
+    case Ending::Interrupt:
+        return SIGINT;
+    case Ending::Terminate:
+        return SIGTERM;
+    case Ending::HangUpSignal:
+        return SIGHUP;
+    case Ending::Quit:
+        return SIGQUIT;
+    case Ending::CallerHangsUp:
+        return 0;
+    }
+    return 0;
+}
+
+enum class NodeAfter { Old, New };
+
+struct Case {
+    Stage stage;
+    Ending ending;
+    int exitCode;
+    NodeAfter node;
+};
+
+constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+const std::vector<std::string> OldNode = NumberedUserInfo("10:15", "20");
+const std::vector<std::string> NewNode = NumberedUserInfo("10:15", "52");
+
+std::string SttySettings(const std::string& terminal)
+{
+    return RunCommand("stty -g -F " + terminal).output;
+}
+
+// A listening socket on a free loopback port.
+int ListenOnLoopback(int& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 1);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+int FreeLoopbackPort()
+{
+    int port = 0;
+    close(ListenOnLoopback(port));
+    return port;
+}
+
+struct Outcome {
+    bool ended = false;
+    int exitCode = -1;
+    std::string sttyBefore;
+    std::string sttyAfter;
+    std::string received; // what the caller got
+    bool callerConnected = false;
+    bool acted = false;
+};
+
+// One run of the door on its own pty and BBS tree, ended from outside at
+// `stage` by `ending`.
+class PtyRun {
+public:
+    PtyRun(const Case& c) : case_(c) {}
+
+    Outcome Run()
+    {
+        Outcome outcome;
+        tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree_.WriteUserInfo(1, OldNode);
+        tree_.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
+
+        int master = -1, slave = -1;
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return outcome;
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        outcome.sttyBefore = SttySettings(name);
+
+        int listener = -1, port = 0;
+        std::string link;
+        if (case_.stage == Stage::Listening) {
+            port = FreeLoopbackPort();
+            link = "listen:127.0.0.1:" + std::to_string(port);
+        } else if (case_.stage != Stage::NamePrompt) {
+            listener = ListenOnLoopback(port);
+            link = "tcp:127.0.0.1:" + std::to_string(port);
+        }
+        std::vector<std::string> arguments = {VELLAMORE_BINARY, tree_.ConfigPath()};
+        if (case_.stage == Stage::NamePrompt)
+            arguments.push_back("/L");
+        std::vector<std::string> environment = {
+            "PATH=/usr/bin:/bin",
+            "TERM=xterm",
+            "VELLAMORE_DRIVE_R=" + tree_.root(),
+            "VELLAMORE_SCREEN_DUMP=" + tree_.ScreenDumpPath(),
+            "FAKETIME=@2026-12-22 10:47:00",
+            "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            "FAKETIME_NO_CACHE=1",
+        };
+        if (!link.empty())
+            environment.push_back("VELLAMORE_COM1=" + link);
+        if (case_.stage == Stage::GiveBack) {
+            // The give-back lasts milliseconds: it waits at the create of
+            // tnew.dat, which the call log shows, for the ending to come.
+            environment.push_back(std::string("LD_PRELOAD=") + FILE_FAULT_SHIM + ":" + FakeTimeLibrary);
+            environment.push_back("VELLAMORE_FAULT_DIR=" + tree_.NodeDirectory(1));
+            environment.push_back("VELLAMORE_FAULT_LOG=" + callLog_);
+            environment.push_back("VELLAMORE_FAULT=pause");
+            environment.push_back("VELLAMORE_FAULT_AT=open tnew.dat");
+        } else {
+            environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
+        }
+
+        const pid_t door = fork();
+        if (door == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, STDIN_FILENO);
+            dup2(slave, STDOUT_FILENO);
+            dup2(slave, STDERR_FILENO);
+            std::vector<char*> argv, envp;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            for (std::string& variable : environment)
+                envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+
+        std::atomic<bool> stop{false};
+        // The door draws its screen on the terminal: take it all.
+        std::thread terminal([&] {
+            char buffer[4096];
+            while (!stop.load()) {
+                pollfd entry{master, POLLIN, 0};
+                if (poll(&entry, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        std::thread caller([&] { Call(door, listener, port, outcome, stop); });
+
+        const auto deadline = Clock::now() + std::chrono::seconds(40);
+        int status = 0;
+        while (waitpid(door, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(door, SIGKILL);
+                waitpid(door, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        outcome.ended = WIFEXITED(status);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        stop.store(true);
+        caller.join();
+        terminal.join();
+        outcome.sttyAfter = SttySettings(name);
+        close(master);
+        close(slave);
+        if (listener >= 0)
+            close(listener);
+        return outcome;
+    }
+
+    const BbsTree& tree() const { return tree_; }
+
+private:
+    void Act(pid_t door, int& line, Outcome& outcome)
+    {
+        outcome.acted = true;
+        if (case_.ending == Ending::CallerHangsUp) {
+            if (line >= 0)
+                close(line);
+            line = -1;
+            return;
+        }
+        kill(door, SignalOf(case_.ending));
+    }
+
+    // The caller's side and the moment of the ending.
+    void Call(pid_t door, int listener, int port, Outcome& outcome, std::atomic<bool>& stop)
+    {
+        using namespace std::chrono_literals;
+        int line = -1;
+        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening) {
+            std::this_thread::sleep_for(1s);
+            if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
+                // The caller is answered and hangs up at once.
+                line = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<uint16_t>(port));
+                outcome.callerConnected = connect(line, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            }
+            Act(door, line, outcome);
+            return;
+        }
+        pollfd waiting{listener, POLLIN, 0};
+        while (!stop.load() && poll(&waiting, 1, 50) <= 0) {
+        }
+        if (stop.load())
+            return;
+        line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        outcome.callerConnected = line >= 0;
+        std::optional<Clock::time_point> actAt;
+        while (!stop.load()) {
+            if (line >= 0) {
+                pollfd entry{line, POLLIN, 0};
+                if (poll(&entry, 1, 20) > 0) {
+                    char buffer[4096];
+                    const ssize_t got = read(line, buffer, sizeof buffer);
+                    if (got <= 0) {
+                        close(line);
+                        line = -1;
+                    } else {
+                        outcome.received.append(buffer, static_cast<std::size_t>(got));
+                    }
+                }
+            } else {
+                std::this_thread::sleep_for(20ms);
+            }
+            if (outcome.acted)
+                continue;
+            // Well into the stage, but at once in the give-back's pause.
+            if (!actAt && StageReached(outcome.received))
+                actAt = Clock::now() + (case_.stage == Stage::GiveBack ? 0ms : 300ms);
+            if (actAt && Clock::now() >= *actAt)
+                Act(door, line, outcome);
+        }
+        if (line >= 0)
+            close(line);
+    }
+
+    bool StageReached(const std::string& received) const
+    {
+        switch (case_.stage) {
+        case Stage::RipWait:
+            return received.find(RipQuery) != std::string::npos;
+        case Stage::Title:
+            return received.find(Title) != std::string::npos;
+        case Stage::GiveBack:
+            return ReadFile(callLog_).find(" open tnew.dat") != std::string::npos;
+        default:
+            return true;
+        }
+    }
+
+    Case case_;
+    BbsTree tree_;
+    std::string callLog_ = tree_.HostPath("calls");
+};
+
+TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
+{
+    constexpr NodeAfter Old = NodeAfter::Old, New = NodeAfter::New;
+    const std::vector<Case> cases = {
+        {Stage::NamePrompt, Ending::Interrupt, 255, Old},
+        {Stage::NamePrompt, Ending::Terminate, 143, Old},
+        {Stage::NamePrompt, Ending::HangUpSignal, 0, Old},
+        {Stage::NamePrompt, Ending::Quit, 131, Old},
+        // No caller's line at the name prompt of a local run: nothing to drop.
+        {Stage::Listening, Ending::Interrupt, 255, Old},
+        {Stage::Listening, Ending::Terminate, 143, Old},
+        {Stage::Listening, Ending::HangUpSignal, 0, Old},
+        {Stage::Listening, Ending::Quit, 131, Old},
+        {Stage::Listening, Ending::CallerHangsUp, 0, Old},
+        // A Ctrl-Break is taken at the next console output: the title's.
+        {Stage::RipWait, Ending::Interrupt, 255, Old},
+        {Stage::RipWait, Ending::Terminate, 143, Old},
+        {Stage::RipWait, Ending::HangUpSignal, 0, Old},
+        {Stage::RipWait, Ending::Quit, 131, Old},
+        {Stage::RipWait, Ending::CallerHangsUp, 0, Old},
+        // A carrier drop during the title does not stop the give-back.
+        {Stage::Title, Ending::Interrupt, 255, Old},
+        {Stage::Title, Ending::Terminate, 143, Old},
+        {Stage::Title, Ending::HangUpSignal, 0, New},
+        {Stage::Title, Ending::Quit, 131, Old},
+        {Stage::Title, Ending::CallerHangsUp, 0, New},
+        // The give-back finishes; its normal end is the one that counts.
+        {Stage::GiveBack, Ending::Interrupt, 0, New},
+        {Stage::GiveBack, Ending::Terminate, 0, New},
+        {Stage::GiveBack, Ending::HangUpSignal, 0, New},
+        {Stage::GiveBack, Ending::Quit, 0, New},
+        {Stage::GiveBack, Ending::CallerHangsUp, 0, New},
+    };
+    std::vector<std::unique_ptr<PtyRun>> runs;
+    std::vector<std::future<Outcome>> outcomes;
+    for (const Case& c : cases) {
+        runs.push_back(std::make_unique<PtyRun>(c));
+        PtyRun* run = runs.back().get();
+        outcomes.push_back(std::async(std::launch::async, [run] { return run->Run(); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Outcome outcome = outcomes[i].get();
+        const BbsTree& tree = runs[i]->tree();
+        SCOPED_TRACE(std::string(EndingName(c.ending)) + " at the " + StageName(c.stage));
+        EXPECT_TRUE(outcome.acted);
+        EXPECT_TRUE(outcome.ended) << "killed or still running";
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_FALSE(outcome.sttyBefore.empty());
+        EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
+        EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        // Ended while listening, the door had no screen yet to dump.
+        const bool endedBeforeTheScreen = c.stage == Stage::Listening && c.ending != Ending::CallerHangsUp;
+        const ScreenImage screen = tree.Screen();
+        EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
+        if (screen.valid()) {
+            EXPECT_TRUE(screen.RowBlank(24, 7));
+            EXPECT_TRUE(screen.RowBlank(25, 7));
+        }
+        // A caller still on the line at the end got the colour reset once.
+        const bool lineUpAtTheEnd = outcome.callerConnected && c.ending != Ending::CallerHangsUp &&
+                                    c.ending != Ending::HangUpSignal && c.stage != Stage::Listening;
+        if (lineUpAtTheEnd) {
+            const std::string& got = outcome.received;
+            EXPECT_TRUE(got.size() >= LightGrey.size() && got.compare(got.size() - LightGrey.size(), LightGrey.size(), LightGrey) == 0)
+                << ::testing::PrintToString(got);
+            EXPECT_EQ(got.find(LightGrey + LightGrey), std::string::npos) << ::testing::PrintToString(got);
+        }
+    }
+}
+
+} // namespace
