@@ -20,10 +20,18 @@ struct BuildRun {
     ScreenImage screen;
     ScreenImage titleScreen;
     std::string received;
+    double titleAfterQuery = -1; // seconds from the RIP query to the title at the caller
     std::string userInfo;
     MachineState before, after;
     std::string log;
 };
+
+double TitleAfterQuery(const ScriptedCaller& caller)
+{
+    const double query = caller.ArrivalOf(RipQuery);
+    const double title = caller.ArrivalOf("      Vellamore 1.00");
+    return query >= 0 && title >= 0 ? title - query : -1;
+}
 
 int CallerPort(const std::string& setting) { return std::stoi(setting.substr(setting.rfind(':') + 1)); }
 
@@ -89,6 +97,7 @@ BuildRun RunOnLinux(const DoorCase& c)
     if (caller) {
         caller->Finish();
         linux.received = caller->Received();
+        linux.titleAfterQuery = TitleAfterQuery(*caller);
     }
     linux.exitCode = result.exitCode;
     linux.standardOutput = result.standardOutput;
@@ -131,6 +140,7 @@ BuildRun RunOnDos(const DoorCase& c)
     if (caller) {
         caller->Finish();
         dos.received = caller->Received();
+        dos.titleAfterQuery = TitleAfterQuery(*caller);
     }
     dos.exitCode = result.finished ? result.exitCode : -2;
     dos.standardOutput = result.standardOutput;
@@ -169,6 +179,10 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
         EXPECT_EQ(dos.standardOutput.rfind(c.report, 0), 0u) << dos.standardOutput;
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
+    if (c.titleAfterQuery > 0) {
+        EXPECT_GE(linux.titleAfterQuery, c.titleAfterQuery) << "Linux";
+        EXPECT_GE(dos.titleAfterQuery, c.titleAfterQuery) << "DOS";
+    }
     if (!c.line8.empty()) {
         EXPECT_EQ(Line(dos.userInfo, 8), c.line8);
     }

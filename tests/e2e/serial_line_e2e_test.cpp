@@ -459,6 +459,32 @@ INSTANTIATE_TEST_SUITE_P(SerialLine, EachLinkKind,
                                            LinkKind{"StandardIo", nullptr, CallOnStandardIo}),
                          NameOfCase);
 
+TEST_F(SerialLine, BytesTypedBeforeTheDoorStartedAreNoRipAnswer)
+{
+    // They reach a UART that nobody reads: one is held, the rest overrun,
+    // and OpenPort's reset of the FIFO drops them. The probe then waits its
+    // full three seconds for an answer that never comes.
+    WriteCall();
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fcntl(pair[1], F_SETFD, FD_CLOEXEC);
+    ASSERT_EQ(write(pair[1], "RRRR", 4), 4);
+    auto caller = ScriptedCaller::OnDescriptor(pair[1], {});
+    const ProgramResult result = RunDoor("fd:" + std::to_string(pair[0]));
+    close(pair[0]);
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    const std::string received = caller->Received();
+    EXPECT_EQ(received, AnsiCall());
+    const double query = caller->ArrivalOf(RipQuery);
+    const double title = caller->ArrivalOf(Title);
+    ASSERT_GE(query, 0);
+    ASSERT_GE(title, 0);
+    EXPECT_GE(title - query, 2.8);
+    ExpectTimeGivenBack();
+}
+
 TEST_F(SerialLine, StandardInputAtItsEndIsACallerWhoHasHungUp)
 {
     WriteCall();

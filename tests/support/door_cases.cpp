@@ -62,19 +62,32 @@ std::vector<DoorCase> SharedDoorCases()
     local.line8 = "52";
     cases.push_back(local);
 
-    cases.push_back(GapCall("RipAnswer", {Answer("RIPSCRIP015410")}));
+    DoorCase rip = GapCall("RipAnswer", {Answer("RIPSCRIP015410")});
+    rip.titleAfterQuery = 0.9; // the answer is drained until a quiet second
+    cases.push_back(rip);
     // Three bytes stay below the FIFO's trigger level: only the character
     // time-out brings them in, and only a RIP answer gives a caller without
     // ANSI the colours.
-    cases.push_back(GapCall("ThreeByteAnswerWithoutAnsi", {Answer("RIP")}, false));
-    cases.push_back(GapCall("NoAnswer", {}));
+    DoorCase threeBytes = GapCall("ThreeByteAnswerWithoutAnsi", {Answer("RIP")}, false);
+    threeBytes.titleAfterQuery = 0.9;
+    cases.push_back(threeBytes);
+    DoorCase noAnswer = GapCall("NoAnswer", {});
+    noAnswer.titleAfterQuery = 2.8; // 3 seconds for a first byte at 19200
+    cases.push_back(noAnswer);
     cases.push_back(GapCall("NoAnsiNoAnswer", {}, false));
-    cases.push_back(GapCall("XoffThenXon", {Answer(Xoff), Later(2.0, Xon)}));
+    DoorCase xoff = GapCall("XoffThenXon", {Answer(Xoff), Later(2.0, Xon)});
+    xoff.titleAfterQuery = 1.9; // held until the XON
+    cases.push_back(xoff);
 
     DoorCase irq = GapCall("IrqOverrideHearsNothingOnIrq5", {Answer("RIPSCRIP015410")});
     irq.arguments = {"R:\\DOOR.CFG", "5"};
     irq.irq = 5;
     cases.push_back(irq);
+    DoorCase slaveIrq = irq;
+    slaveIrq.name = "IrqOverrideOnTheSecondController";
+    slaveIrq.arguments = {"R:\\DOOR.CFG", "10"};
+    slaveIrq.irq = 10;
+    cases.push_back(slaveIrq);
 
     cases.push_back(BbsTypeCall("GAP", 3, {{"DOOR.SYS", WithLines(Fixture("door_sys/DOOR.SYS"), {{1, "COM1:"}})}}));
     cases.push_back(BbsTypeCall("RBBS", 1, {{"DORINFO1.DEF", Fixture("dorinfo1_def/DORINFO1.DEF")}}));

@@ -81,10 +81,12 @@ Bytes ReceiveFromLink(Link& link, std::size_t count)
     return bytes;
 }
 
+// The bytes go out as one batch, as the machine flushes them before it sleeps.
 void SendToLink(Link& link, const Bytes& bytes)
 {
     for (uint8_t byte : bytes)
         link.Send(byte);
+    link.Flush();
 }
 
 std::unique_ptr<Link> Open(const std::string& setting)
@@ -607,6 +609,23 @@ Bytes DrainPeer(int fd)
     while ((got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
         bytes.insert(bytes.end(), buffer, buffer + got);
     return bytes;
+}
+
+TEST(SocketLink, SendsInBatchesWhenFlushedOrWhenABatchIsFull)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    for (int i = 0; i < 10; ++i)
+        link->Send('a');
+    EXPECT_TRUE(DrainPeer(pair.caller).empty());
+    EXPECT_EQ(link->WriteWaitDescriptor(), pair.door);
+    link->Flush();
+    EXPECT_EQ(DrainPeer(pair.caller), Bytes(10, 'a'));
+    EXPECT_EQ(link->WriteWaitDescriptor(), -1);
+    for (std::size_t i = 0; i < FdLink::SendBatch; ++i)
+        link->Send('b');
+    EXPECT_EQ(DrainPeer(pair.caller), Bytes(FdLink::SendBatch, 'b'));
 }
 
 struct TelnetCase {

@@ -42,7 +42,8 @@ TEST_F(VirtualPc, IrqOnAForeignVectorGetsOnlyAnEndOfInterrupt)
     std::vector<MachineEvent> trace;
     MachineTrace(&trace);
     line->Queue("A");
-    Settle();
+    Settle(); // the line takes the byte
+    Settle(); // the UART has it
     MachineTrace(nullptr);
     for (const MachineEvent& event : trace)
         EXPECT_NE(event.kind, MachineEventKind::SerialInterrupt);
@@ -74,16 +75,20 @@ TEST_F(VirtualPc, InterruptWaitsForTheFlagAndComesAtEnable)
     EXPECT_EQ(RingContents(), "A");
 }
 
-TEST_F(VirtualPc, SleepOnTheFakeClockStopsAtTheUartTimeout)
+TEST_F(VirtualPc, SleepOnTheFakeClockStopsAtTheByteArrivingAndAtTheUartTimeout)
 {
     auto line = AttachScriptedLine(1);
     PortWrite(Uart::Com1Base + Uart::FifoControl, Uart::FcrEnable | Uart::FcrTrigger14);
     line->Queue("A");
-    Settle();
-    const uint64_t timeout = MachineUart(1)->NextEventTime();
-    ASSERT_GT(timeout, HostMonotonicNanoseconds());
-    MachineSleepUntil(timeout + 1'000'000'000);
-    EXPECT_EQ(HostMonotonicNanoseconds(), timeout);
+    Settle(); // the byte sets out along the line
+    const uint64_t character = MachineUart(1)->CharacterNanoseconds();
+    const uint64_t setOut = HostMonotonicNanoseconds();
+    MachineSleepUntil(setOut + 1'000'000'000);
+    EXPECT_EQ(HostMonotonicNanoseconds(), setOut + character);
+    MachineDeliverInterrupts();
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u);
+    MachineSleepUntil(setOut + 1'000'000'000);
+    EXPECT_EQ(HostMonotonicNanoseconds(), setOut + 5 * character);
 }
 
 // A link whose descriptor the test controls.

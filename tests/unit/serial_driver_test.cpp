@@ -361,6 +361,7 @@ TEST_F(SerialDriver, InterruptWaitsForTheEndOfTheDivisorLatchSection)
 {
     auto line = OpenLine();
     line->Queue(std::string(14, 'x'));
+    Settle(); // the bytes are on their way along the line
     HostAdvanceFakeClock(10'000'000);
     StartTrace();
     SetBaud(9600);

@@ -84,12 +84,9 @@ void FdLink::Send(uint8_t byte)
 {
     if (closed_ || peerGone_ || HangUpSignalled())
         return;
-    if (OutgoingBytes() == 0 && WriteSome(&byte, 1) != 0)
-        return;
-    if (peerGone_)
-        return;
     outgoing_.push_back(static_cast<char>(byte));
-    Flush();
+    if (OutgoingBytes() >= SendBatch)
+        Flush();
 }
 
 bool FdLink::CarrierDetect()
@@ -111,6 +108,8 @@ bool FdLink::ClearToSend()
     Flush();
     return OutgoingBytes() <= OutgoingLimit && ModemClearToSend();
 }
+
+int FdLink::WriteWaitDescriptor() const { return closed_ || peerGone_ || OutgoingBytes() == 0 ? -1 : writeFd_; }
 
 int FdLink::WaitDescriptor() const
 {

@@ -1,7 +1,8 @@
 #pragma once
 // A link over file descriptors: the common part of the socket, standard I/O,
-// pty and tty links. Reads and writes never block; what the kernel does not
-// take waits in an outgoing buffer and goes out on later calls.
+// pty and tty links. Reads and writes never block; sent bytes gather in an
+// outgoing buffer and go out in batches, and what the kernel does not take
+// waits there for later calls.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,11 +33,16 @@ public:
     FdLink(const FdLink&) = delete;
     FdLink& operator=(const FdLink&) = delete;
 
+    // Sent bytes wait in the outgoing buffer until Flush or a full batch.
+    static constexpr std::size_t SendBatch = 1024;
+
     std::size_t Receive(uint8_t* buffer, std::size_t max) override;
     void Send(uint8_t byte) override;
+    void Flush() override;
     bool CarrierDetect() override;
     bool ClearToSend() override;
     int WaitDescriptor() const override;
+    int WriteWaitDescriptor() const override;
     void Close() override;
 
     std::size_t OutgoingBytes() const { return outgoing_.size() - outgoingStart_; }
@@ -55,7 +61,6 @@ protected:
     void MarkPeerGone();
 
 private:
-    void Flush();
     // Bytes written, 0 when the kernel takes none now, -1 when the line is gone.
     long WriteSome(const uint8_t* bytes, std::size_t count);
     void CheckForHangUp();

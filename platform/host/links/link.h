@@ -11,8 +11,12 @@ public:
 
     // Up to `max` bytes the caller has sent, without waiting; 0 when none.
     virtual std::size_t Receive(uint8_t* buffer, std::size_t max) = 0;
-    // Sends one byte; the link buffers it if the line is slow.
+    // Sends one byte. The link may hold it back to send it with others:
+    // until Flush, or until it holds a batch.
     virtual void Send(uint8_t byte) = 0;
+    // Hands what the link holds back to the line now, as far as the line
+    // takes it without waiting.
+    virtual void Flush() {}
     // Data carrier detect: the caller is connected.
     virtual bool CarrierDetect() = 0;
     // Clear to send: the link takes bytes now.
@@ -27,6 +31,9 @@ public:
     }
     // A descriptor that becomes readable when bytes or a hang-up arrive; -1 if none.
     virtual int WaitDescriptor() const { return -1; }
+    // While the link holds bytes the line did not take: a descriptor that
+    // becomes writable when it takes more; -1 otherwise.
+    virtual int WriteWaitDescriptor() const { return -1; }
     // Sends what is still buffered and closes the line.
     virtual void Close() {}
 };

@@ -45,6 +45,7 @@ public:
             inner_->Send(Telnet::Iac);
     }
 
+    void Flush() override { inner_->Flush(); }
     bool CarrierDetect() override { return inner_->CarrierDetect(); }
     bool ClearToSend() override { return inner_->ClearToSend(); }
     void SetModemControl(bool dtr, bool rts) override { inner_->SetModemControl(dtr, rts); }
@@ -53,6 +54,7 @@ public:
         inner_->SetLineSettings(bitsPerSecond, lineControl);
     }
     int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
+    int WriteWaitDescriptor() const override { return inner_->WriteWaitDescriptor(); }
     void Close() override { inner_->Close(); }
 
 private:
@@ -61,12 +63,14 @@ private:
 
     // A reply the line cannot take now is dropped rather than queued: a
     // caller who sends commands and never reads must not fill our memory.
+    // Negotiation goes out at once, not with the next batch of data.
     void SendRaw(const std::vector<uint8_t>& bytes)
     {
         if (!inner_->ClearToSend())
             return;
         for (uint8_t byte : bytes)
             inner_->Send(byte);
+        inner_->Flush();
     }
 
     std::unique_ptr<Link> inner_;

@@ -6,9 +6,11 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "platform/hardware.h"
@@ -47,7 +49,18 @@ struct Machine {
     bool interruptFlag = true;
     bool inHandler = false;
     std::vector<MachineEvent>* trace = nullptr;
+    // The UARTs' clock: never behind the real one, and ahead of it by at
+    // most a card's lead while the core waits for a UART event due within
+    // that lead. So a door that sends byte by byte hands the link a batch
+    // of characters per sleep, and over time sends at the line's rate.
+    uint64_t modelTime = 0;
+    uint64_t lastFlush = 0;
+    uint64_t handlerTime = 0;
 };
+
+// Links hold what the UARTs sent until the machine sleeps, or this long
+// for a core that keeps busy.
+constexpr uint64_t FlushIntervalNanoseconds = 5'000'000;
 
 void PowerOn(Machine& machine);
 
@@ -88,12 +101,32 @@ void ResetVectors(Machine& machine)
         machine.vectors[vector] = BiosSegment << 16 | (BiosHandlerOffsets + static_cast<FarPointer>(vector) * 4);
 }
 
-void ServiceCards(Machine& machine)
+uint64_t ModelTime(Machine& machine, uint64_t real)
 {
-    const uint64_t now = HostMonotonicNanoseconds();
+    machine.modelTime = std::max(machine.modelTime, real);
+    return machine.modelTime;
+}
+
+void FlushLinks(Machine& machine, uint64_t real)
+{
+    machine.lastFlush = real;
     for (const std::unique_ptr<SerialCard>& card : machine.cards)
         if (card)
-            card->Service(now);
+            card->Line().Flush();
+}
+
+// Brings the cards to `until`, or to the earliest arrival on their way
+// that raised an interrupt; gives the time reached.
+uint64_t ServiceCards(Machine& machine, uint64_t until)
+{
+    uint64_t reached = until;
+    for (const std::unique_ptr<SerialCard>& card : machine.cards)
+        if (card)
+            reached = std::min(reached, card->Service(until));
+    const uint64_t real = HostMonotonicNanoseconds();
+    if (real - machine.lastFlush >= FlushIntervalNanoseconds)
+        FlushLinks(machine, real);
+    return reached;
 }
 
 // What the BIOS's handler of a hardware interrupt does for an IRQ it does
@@ -119,6 +152,16 @@ void RunHandler(Machine& machine, const InterruptControllers::Delivery& delivery
     }
     machine.inHandler = false;
     machine.interruptFlag = true;
+}
+
+void RunDueHandlers(Machine& machine)
+{
+    while (machine.interruptFlag) {
+        const std::optional<InterruptControllers::Delivery> delivery = machine.controllers.Acknowledge();
+        if (!delivery)
+            return;
+        RunHandler(machine, *delivery);
+    }
 }
 
 void Attach(Machine& machine, int com, std::unique_ptr<Link> link, int irq)
@@ -148,6 +191,9 @@ void PowerOn(Machine& machine)
     ResetVectors(machine);
     machine.interruptFlag = true;
     machine.inHandler = false;
+    machine.modelTime = 0;
+    machine.lastFlush = 0;
+    machine.handlerTime = 0;
 }
 
 } // namespace
@@ -222,52 +268,92 @@ bool MachineHasLinks()
 void MachineDeliverInterrupts()
 {
     Machine& machine = TheMachine();
-    ServiceCards(machine);
-    if (machine.inHandler)
+    // A handler runs at the time its interrupt rose: the cards wait there.
+    if (machine.inHandler) {
+        ServiceCards(machine, machine.handlerTime);
         return;
-    while (machine.interruptFlag) {
-        const std::optional<InterruptControllers::Delivery> delivery = machine.controllers.Acknowledge();
-        if (!delivery)
+    }
+    // Bytes that arrived while the core did not look come in one by one,
+    // each interrupt served when it rises, as the processor would have.
+    for (;;) {
+        const uint64_t now = ModelTime(machine, HostMonotonicNanoseconds());
+        machine.handlerTime = ServiceCards(machine, now);
+        RunDueHandlers(machine);
+        if (machine.handlerTime >= now)
             return;
-        RunHandler(machine, *delivery);
     }
 }
 
 void MachineSleepUntil(uint64_t deadline)
 {
     Machine& machine = TheMachine();
-    for (const std::unique_ptr<SerialCard>& card : machine.cards)
-        if (card)
-            deadline = std::min(deadline, card->Chip().NextEventTime());
-    const uint64_t now = HostMonotonicNanoseconds();
-    if (deadline <= now)
-        return;
-    if (HostFakeClockActive()) {
-        HostAdvanceFakeClock(deadline - now);
-        return;
-    }
-
-    std::array<pollfd, ComCount> descriptors{};
-    std::array<SerialCard*, ComCount> watched{};
-    nfds_t count = 0;
+    const uint64_t real = HostMonotonicNanoseconds();
+    const uint64_t model = ModelTime(machine, real);
+    uint64_t event = std::numeric_limits<uint64_t>::max();
+    uint64_t lead = 0;
     for (const std::unique_ptr<SerialCard>& card : machine.cards) {
-        const int fd = card ? card->WakeDescriptor() : -1;
-        if (fd < 0)
+        if (!card)
             continue;
-        descriptors[count] = pollfd{fd, POLLIN, 0};
-        watched[count] = card.get();
-        ++count;
+        const uint64_t next = card->NextEventTime();
+        if (next < event) {
+            event = next;
+            lead = card->MaxLead();
+        }
     }
-    const uint64_t wait = deadline - now;
+    if (HostFakeClockActive()) {
+        // Tests: no lead; the sleep is the clock's advance to what comes first.
+        const uint64_t target = std::min(deadline, event);
+        if (target > real)
+            HostAdvanceFakeClock(target - real);
+        return;
+    }
+    if (event <= model)
+        return;
+    if (event != std::numeric_limits<uint64_t>::max() && event - real <= lead) {
+        machine.modelTime = event;
+        return;
+    }
+    if (deadline <= real)
+        return;
+    // The model is as far ahead as it may run: sleep until an eighth of the
+    // lead is left, so that the next batch is seven eighths of it.
+    uint64_t wakeAt = deadline;
+    if (event != std::numeric_limits<uint64_t>::max())
+        wakeAt = std::min(wakeAt, event - lead / 8);
+    FlushLinks(machine, real);
+
+    std::array<pollfd, 2 * ComCount> descriptors{};
+    std::array<SerialCard*, 2 * ComCount> watched{};
+    nfds_t count = 0;
+    auto watch = [&](SerialCard* card, int fd, short events) {
+        if (fd < 0)
+            return;
+        for (nfds_t i = 0; i < count; ++i) {
+            if (descriptors[i].fd == fd) {
+                descriptors[i].events = static_cast<short>(descriptors[i].events | events);
+                return;
+            }
+        }
+        descriptors[count] = pollfd{fd, events, 0};
+        watched[count] = card;
+        ++count;
+    };
+    for (const std::unique_ptr<SerialCard>& card : machine.cards) {
+        if (!card)
+            continue;
+        watch(card.get(), card->WakeDescriptor(), POLLIN);
+        watch(card.get(), card->Line().WriteWaitDescriptor(), POLLOUT);
+    }
+    const uint64_t wait = wakeAt > real ? wakeAt - real : 0;
     const timespec pause{static_cast<time_t>(wait / 1000000000u), static_cast<long>(wait % 1000000000u)};
     if (count == 0) {
         nanosleep(&pause, nullptr);
         return;
     }
-    if (ppoll(descriptors.data(), count, &pause, nullptr) <= 0)
-        return;
+    const int ready = ppoll(descriptors.data(), count, &pause, nullptr);
     for (nfds_t i = 0; i < count; ++i)
-        if (descriptors[i].revents != 0)
+        // A signal (a hang-up, a break) may have changed any line.
+        if (descriptors[i].revents != 0 || (ready < 0 && errno == EINTR))
             watched[i]->LineHasNews();
 }
 

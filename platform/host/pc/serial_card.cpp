@@ -1,36 +1,114 @@
 #include "platform/host/pc/serial_card.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
-// The line is asked at most every eight character times, so that a busy
-// core does not ask the line's descriptor at every port access. Half the
-// FIFO's depth can arrive in between, so the FIFO does not overrun.
-constexpr uint64_t PollIntervalCharacters = Uart::FifoDepth / 2;
+// A line without a descriptor to wait on is asked every eight character
+// times. One with a descriptor is asked when the machine's sleep saw it
+// turn readable or writable, and at least once a BIOS tick for what no
+// descriptor shows (a hang-up signal, a device's modem lines).
+constexpr uint64_t PollIntervalCharacters = 8;
+constexpr uint64_t DescriptorPollNanoseconds = 54'925'000;
+
+// The model runs at most this many character times ahead of the real
+// clock, and never more than 30 ms: sends reach the link in batches of
+// about that size, and one sleep serves a batch.
+constexpr uint64_t LeadCharacters = 96;
+constexpr uint64_t LongestLead = 30'000'000;
+
+// At power-on at most this much of what waits in the link is taken.
+constexpr std::size_t TypedAheadLimit = 4096;
 
 } // namespace
 
-SerialCard::SerialCard(std::unique_ptr<Link> link, uint8_t irq) : link_(std::move(link)), uart_(*link_), irq_(irq) {}
-
-void SerialCard::Service(uint64_t now)
+SerialCard::SerialCard(std::unique_ptr<Link> link, uint8_t irq) : link_(std::move(link)), uart_(*link_), irq_(irq)
 {
-    uart_.AdvanceTo(now);
-    if (now < nextPoll_)
-        return;
-    nextPoll_ = now + PollIntervalCharacters * uart_.CharacterNanoseconds();
-    std::array<uint8_t, Uart::FifoDepth> bytes{};
-    const std::size_t room = uart_.ReceiveRoom();
-    const std::size_t received = room == 0 ? 0 : link_->Receive(bytes.data(), room);
-    for (std::size_t i = 0; i < received; ++i)
-        uart_.ReceiveByte(bytes[i]);
+    TakeWaitingBytes();
+}
+
+void SerialCard::TakeWaitingBytes()
+{
+    std::array<uint8_t, 256> bytes{};
+    std::size_t taken = 0;
+    while (taken < TypedAheadLimit) {
+        const std::size_t got = link_->Receive(bytes.data(), bytes.size());
+        if (got == 0)
+            break;
+        for (std::size_t i = 0; i < got; ++i)
+            uart_.ReceiveByte(bytes[i]);
+        taken += got;
+    }
     uart_.SetLineInputs(link_->CarrierDetect(), link_->ClearToSend());
 }
 
+uint64_t SerialCard::ArrivalOf(std::size_t index) const
+{
+    return nextArrival_ + index * uart_.CharacterNanoseconds();
+}
+
+uint64_t SerialCard::Service(uint64_t now)
+{
+    while (!onTheLine_.Empty() && nextArrival_ <= now) {
+        uart_.AdvanceTo(nextArrival_);
+        const bool before = uart_.InterruptOutput();
+        uart_.ReceiveByte(*onTheLine_.Pop());
+        lastArrival_ = nextArrival_;
+        nextArrival_ += uart_.CharacterNanoseconds();
+        if (!before && uart_.InterruptOutput() && !onTheLine_.Empty() && nextArrival_ <= now)
+            return lastArrival_;
+    }
+    uart_.AdvanceTo(now);
+    if (link_->WaitDescriptor() >= 0 ? (lineNews_ || now >= nextPoll_) : now >= nextPoll_)
+        AskLine(now);
+    return now;
+}
+
+void SerialCard::AskLine(uint64_t now)
+{
+    lineNews_ = false;
+    nextPoll_ = now + (link_->WaitDescriptor() >= 0 ? DescriptorPollNanoseconds
+                                                     : PollIntervalCharacters * uart_.CharacterNanoseconds());
+    std::array<uint8_t, LineBufferSize> bytes{};
+    const std::size_t room = LineBufferSize - onTheLine_.Size();
+    const std::size_t received = room == 0 ? 0 : link_->Receive(bytes.data(), room);
+    if (received > 0 && onTheLine_.Empty()) {
+        // A byte that finds the line idle starts now; one behind another
+        // starts when the one before it has arrived.
+        nextArrival_ = std::max(now, lastArrival_) + uart_.CharacterNanoseconds();
+    }
+    for (std::size_t i = 0; i < received; ++i)
+        onTheLine_.Push(bytes[i]);
+    uart_.SetLineInputs(link_->CarrierDetect(), link_->ClearToSend());
+}
+
+uint64_t SerialCard::NextEventTime() const
+{
+    uint64_t next = uart_.NextEventTime();
+    if (onTheLine_.Empty())
+        return next;
+    // The receiver's line rises at its trigger level; the last byte on the
+    // line is taken in time for the link to be asked again.
+    const std::size_t level = uart_.ReceiveLevel();
+    const std::size_t trigger = uart_.ReceiveTriggerLevel();
+    const std::size_t needed = level >= trigger ? 1 : trigger - level;
+    const std::size_t index = std::min(needed, onTheLine_.Size()) - 1;
+    next = std::min(next, ArrivalOf(index));
+    // A line without a descriptor says nothing by itself: while bytes flow,
+    // its next look is due in time to keep the line busy.
+    if (link_->WaitDescriptor() < 0)
+        next = std::min(next, nextPoll_);
+    return next;
+}
+
+uint64_t SerialCard::MaxLead() const { return std::min(LeadCharacters * uart_.CharacterNanoseconds(), LongestLead); }
+
 int SerialCard::WakeDescriptor() const
 {
-    // A full receiver would only be woken again at once.
-    if (uart_.ReceiveRoom() == 0)
+    // A full line buffer would only be woken again at once.
+    if (onTheLine_.Size() == LineBufferSize)
         return -1;
     return link_->WaitDescriptor();
 }

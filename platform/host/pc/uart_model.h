@@ -47,6 +47,8 @@ public:
     uint16_t Divisor() const;
     bool FifoEnabled() const { return (fifoControl_ & Uart::FcrEnable) != 0; }
     std::size_t ReceiveLevel() const { return receiveFifo_.Size(); }
+    // The level at which the receiver raises its data-available cause.
+    std::size_t ReceiveTriggerLevel() const { return TriggerLevel(); }
     // Bytes written and not yet out on the line (FIFO and shift register).
     std::size_t TransmitLevel() const { return transmitFifo_.Size() + (shifting_ ? 1 : 0); }
 

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/hardware.h"
+#include "platform/idle.h"
+#include "platform/host/pc/host_clock.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/pc/uart_model.h"
+#include "platform/uart_registers.h"
+#include "serial/serial_port.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+class ComCard : public MachineTest {};
+
+constexpr uint64_t Second = 1'000'000'000;
+
+TEST_F(ComCard, AFloodingCallerIsReceivedAtTheLineRateAndTheRestWaitsInTheLink)
+{
+    auto line = AttachScriptedLine(1);
+    OpenPort(1);
+    SetLineParams(38400, 8, 0, 1);
+    XonXoff = false;
+    line->Queue(std::string(20000, 'f'));
+    Settle(); // the card's first look at the line
+    std::size_t received = 0;
+    const std::size_t before = line->toDoor.size();
+    const uint64_t start = HostMonotonicNanoseconds();
+    while (HostMonotonicNanoseconds() - start < Second) {
+        IdleHint();
+        while (CharReady()) {
+            ReadChar();
+            ++received;
+        }
+    }
+    // 3840 characters a second at 38400 bps, 10 bits each; no byte is lost.
+    EXPECT_GE(received, 3800u);
+    EXPECT_LE(received, 3840u);
+    // What was not received is still in the link, beyond a line buffer's worth.
+    EXPECT_GE(line->toDoor.size(), before - received - 2 * Uart::FifoDepth - Uart::FifoDepth);
+}
+
+TEST_F(ComCard, AByteTakesOneCharacterTimeOnTheLine)
+{
+    auto line = AttachScriptedLine(1);
+    PortWrite(Uart::Com1Base + Uart::FifoControl, Uart::FcrEnable | Uart::FcrTrigger14);
+    const uint64_t character = MachineUart(1)->CharacterNanoseconds();
+    line->Queue("ab");
+    Settle(8 * character); // the card's next look at the line
+    Settle(character - 1);
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 0u);
+    Settle(1);
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u);
+    Settle(character);
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 2u);
+}
+
+TEST_F(ComCard, WhatTheCallerTypedBeforePowerOnOverrunsAndOpenPortDropsIt)
+{
+    auto line = std::make_shared<ScriptedLine>();
+    line->Queue("RRRR");
+    MachineAttachLink(1, std::make_unique<ScriptedLink>(line));
+    EXPECT_TRUE(line->toDoor.empty());
+    UartModel& uart = *MachineUart(1);
+    EXPECT_EQ(uart.ReceiveLevel(), 1u);
+    EXPECT_EQ(PortRead(Uart::Com1Base + Uart::LineStatus) & (Uart::LsrOverrun | Uart::LsrDataReady),
+              Uart::LsrOverrun | Uart::LsrDataReady);
+    OpenPort(1);
+    SetLineParams(19200, 8, 0, 1);
+    for (int i = 0; i < 10; ++i)
+        Settle();
+    EXPECT_EQ(uart.ReceiveLevel(), 0u);
+    EXPECT_FALSE(CharReady());
+    // What comes after the open is received.
+    line->Queue("R");
+    for (int i = 0; i < 3; ++i)
+        Settle();
+    EXPECT_EQ(RingContents(), "R");
+}
+
+} // namespace
