@@ -212,8 +212,7 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
 
 TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
 {
-    if (!FileExistsOnHost("/usr/bin/dosbox"))
-        GTEST_SKIP() << "dosbox is not installed";
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     DosboxRun run;
