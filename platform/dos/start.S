@@ -12,6 +12,7 @@
 // DOS services (INT 21h, function number in AH).
     DosInt = 0x21
     DosPrintString = 0x09
+    DosGetVersion = 0x30
     DosSetVector = 0x25
     DosGetVector = 0x35
     DosTerminate = 0x4C
@@ -32,6 +33,9 @@
 
 // Exit code when the program cannot run at all.
     CannotRun = 1
+
+    LeastDosMajor = 3
+    LeastDosMinor = 10
 
     FlagsTopNibble = 0xF000
     FlagsLowBits = 0x0FFF
@@ -70,6 +74,15 @@ _start:
     testw $FlagsTopNibble, %ax
     jz .Lno386
 
+    // DOS 3.1 or later: the critical-error handler's "fail" answer is 3.1's.
+    movb $DosGetVersion, %ah
+    int $DosInt
+    cmpb $LeastDosMajor, %al
+    jb .Lolddos
+    ja 1f
+    cmpb $LeastDosMinor, %ah
+    jb .Lolddos
+1:
     // The segment must hold the image, the BSS and both stacks.
     movw PspMemoryTop, %ax
     movw %cs, %bx
@@ -116,6 +129,9 @@ _start:
 
 .Lno386:
     movw $no386Message, %dx
+    jmp .Lrefuse
+.Lolddos:
+    movw $oldDosMessage, %dx
     jmp .Lrefuse
 .Lnomemory:
     movw $noMemoryMessage, %dx
@@ -296,8 +312,10 @@ DosSerialEntry:
     .section .rodata.start, "a"
 no386Message:
     .ascii "Vellamore needs an 80386 or later processor.\r\n$"
+oldDosMessage:
+    .ascii "Vellamore needs DOS 3.1 or later.\r\n$"
 noMemoryMessage:
-    .ascii "Vellamore needs 64 KB of free memory.\r\n$"
+    .ascii "Vellamore needs more free memory.\r\n$"
 
     .section .bss.start, "aw", @nobits
     .globl DosBreakPending, DosCriticalErrorCode

@@ -210,6 +210,23 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     EXPECT_EQ(dos.after.slaveMask, dos.before.slaveMask);
 }
 
+TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.dosVersion = "3 0";
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardOutput, "Vellamore needs DOS 3.1 or later.\r\n");
+    ASSERT_TRUE(result.before.valid() && result.after.valid());
+    EXPECT_EQ(result.after.vectors, result.before.vectors);
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
                          NameOfCase);
 

@@ -441,8 +441,9 @@ class EachLinkKind : public SerialLine, public ::testing::WithParamInterface<Lin
 TEST_P(EachLinkKind, CarriesTheCallAndGivesTheTimeBack)
 {
     const LinkKind& kind = GetParam();
-    if (kind.tool != nullptr)
+    if (kind.tool != nullptr) {
         ASSERT_TRUE(ToolInstalled(kind.tool)) << InstallHint(kind.tool);
+    }
     const LinkCall call = kind.call(*this);
 
     EXPECT_EQ(call.result.exitCode, 0) << call.result.standardError;

@@ -409,4 +409,98 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
     }
 }
 
+// The caller on standard I/O that is a terminal (the stdio link puts it in
+// raw mode), and the sysop's terminal in local mode: an ending signal and a
+// crash both leave the terminal as it was.
+TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
+{
+    struct TerminalCase {
+        const char* name;
+        bool stdioLink;
+        int signal;
+        int exitCode; // -1: killed by the signal
+    };
+    const std::vector<TerminalCase> cases = {
+        {"stdio link, SIGTERM", true, SIGTERM, 143},   {"stdio link, SIGQUIT", true, SIGQUIT, 131},
+        {"stdio link, SIGHUP", true, SIGHUP, 0},       {"stdio link, SIGABRT", true, SIGABRT, -1},
+        {"stdio link, SIGSEGV", true, SIGSEGV, -1},    {"local screen, SIGABRT", false, SIGABRT, -1},
+        {"local screen, SIGSEGV", false, SIGSEGV, -1}, {"local screen, SIGHUP", false, SIGHUP, 0},
+    };
+    auto run = [](const TerminalCase& c) {
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree.WriteUserInfo(1, OldNode);
+        tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
+        int master = -1, slave = -1;
+        char name[256] = {};
+        EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        const std::string before = SttySettings(name);
+        std::vector<std::string> arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
+        if (!c.stdioLink)
+            arguments.push_back("/L");
+        std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm", "VELLAMORE_DRIVE_R=" + tree.root()};
+        if (c.stdioLink)
+            environment.push_back("VELLAMORE_COM1=stdio");
+        const pid_t door = fork();
+        if (door == 0) {
+            setsid();
+            ioctl(slave, TIOCSCTTY, 0);
+            dup2(slave, STDIN_FILENO);
+            dup2(slave, STDOUT_FILENO);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            std::vector<char*> argv, envp;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            for (std::string& variable : environment)
+                envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        std::atomic<bool> stop{false};
+        std::thread terminal([&] {
+            char buffer[4096];
+            while (!stop.load()) {
+                pollfd entry{master, POLLIN, 0};
+                if (poll(&entry, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        // During the probe's wait (stdio link) or at the name prompt.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        kill(door, c.signal);
+        int status = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (waitpid(door, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(door, SIGKILL);
+                waitpid(door, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        stop.store(true);
+        terminal.join();
+        const std::string after = SttySettings(name);
+        close(master);
+        close(slave);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.name;
+        if (c.exitCode < 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name;
+        }
+        EXPECT_FALSE(before.empty()) << c.name;
+        EXPECT_EQ(after, before) << c.name << ": terminal settings";
+        EXPECT_EQ(tree.UserInfoLines(1), OldNode) << c.name;
+    };
+    std::vector<std::future<void>> runs;
+    for (const TerminalCase& c : cases)
+        runs.push_back(std::async(std::launch::async, run, c));
+    for (auto& r : runs)
+        r.get();
+}
+
 } // namespace

@@ -45,7 +45,8 @@ std::string Batch(const DosboxRun& run)
         before += " K " + Hex4(KeyWord(ch));
     before += " V C:\\BEFORE.VEC";
 
-    std::string door = "C:\\VELLAMOR.COM";
+    std::string door = run.dosVersion.empty() ? "" : "ver set " + run.dosVersion + "\r\n";
+    door += "C:\\VELLAMOR.COM";
     for (const std::string& argument : run.arguments)
         door += " " + argument;
     door += " > C:\\OUT.TXT";

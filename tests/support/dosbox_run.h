@@ -28,6 +28,8 @@ struct DosboxRun {
     int ctrlCDelayTicks = 0;
     // Ctrl-Break (the BIOS's INT 1Bh) there instead of a typed Ctrl-C.
     bool ctrlBreak = false;
+    // The DOS version that DOSBox reports ("3 0"; empty: its own).
+    std::string dosVersion;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};
