@@ -61,7 +61,10 @@ uint64_t SerialCard::Service(uint64_t now)
             return lastArrival_;
     }
     uart_.AdvanceTo(now);
-    if (link_->WaitDescriptor() >= 0 ? (lineNews_ || now >= nextPoll_) : now >= nextPoll_)
+    // While bytes flow, the line is asked again before its buffer runs dry,
+    // so that the line stays busy; an idle line waits for its descriptor.
+    const bool runningLow = lineFlowing_ && onTheLine_.Size() <= LineBufferSize / 2;
+    if (link_->WaitDescriptor() >= 0 ? (lineNews_ || runningLow || now >= nextPoll_) : now >= nextPoll_)
         AskLine(now);
     return now;
 }
@@ -81,6 +84,7 @@ void SerialCard::AskLine(uint64_t now)
     }
     for (std::size_t i = 0; i < received; ++i)
         onTheLine_.Push(bytes[i]);
+    lineFlowing_ = received > 0;
     uart_.SetLineInputs(link_->CarrierDetect(), link_->ClearToSend());
 }
 
