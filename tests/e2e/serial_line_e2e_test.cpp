@@ -362,7 +362,11 @@ LinkCall CallOnARealSerialPair(SerialLine& test)
     test.WriteCall();
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
     const ProgramResult result = test.RunDoor("tty:" + doorSide);
-    // socat goes when the door closes its side; the caller then reads the end.
+    // socat relays the door's last bytes on its own time, and stays after the
+    // door has gone: the caller stops once the whole call is in (or after a
+    // patience bound that only keeps a broken run from hanging).
+    for (int i = 0; i < 1000 && caller->Received().size() < AnsiCall().size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     caller->Finish();
     kill(socat, SIGTERM);
     waitpid(socat, nullptr, 0);
