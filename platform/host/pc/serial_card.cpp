@@ -8,10 +8,10 @@ namespace {
 
 // A line without a descriptor to wait on is asked every eight character
 // times. One with a descriptor is asked when the machine's sleep saw it
-// turn readable or writable, and at least once a BIOS tick for what no
-// descriptor shows (a hang-up signal, a device's modem lines).
+// turn readable or writable, while its bytes flow, and twenty times a
+// second for what no descriptor shows (a device's modem lines).
 constexpr uint64_t PollIntervalCharacters = 8;
-constexpr uint64_t DescriptorPollNanoseconds = 54'925'000;
+constexpr uint64_t DescriptorPollNanoseconds = 50'000'000;
 
 // The model runs at most this many character times ahead of the real
 // clock, and never more than 30 ms: sends reach the link in batches of
