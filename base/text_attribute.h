@@ -47,3 +47,11 @@ constexpr bool AnsiColourOrderIsItsOwnInverse()
     return true;
 }
 static_assert(AnsiColourOrderIsItsOwnInverse());
+
+// SGR codes: 0 plain (light grey on black), 1 bright, 5 blink; 30 + n sets
+// the foreground to ANSI colour n, 40 + n the background.
+constexpr uint16_t AnsiResetCode = 0;
+constexpr uint16_t AnsiBrightCode = 1;
+constexpr uint16_t AnsiBlinkCode = 5;
+constexpr uint16_t AnsiForegroundCode = 30;
+constexpr uint16_t AnsiBackgroundCode = 40;

@@ -140,25 +140,20 @@ void StepBracket(uint8_t ch)
 
 using namespace TextAttribute;
 
-constexpr uint16_t ResetCode = 0;
-constexpr uint16_t BrightCode = 1;
-constexpr uint16_t BlinkCode = 5;
-constexpr uint16_t FirstForegroundCode = 30;
-constexpr uint16_t FirstBackgroundCode = 40;
 
 void ApplyColourCode(uint16_t code)
 {
-    if (code == ResetCode) {
+    if (code == AnsiResetCode) {
         LocalAttr = PlainAttr;
-    } else if (code == BrightCode) {
+    } else if (code == AnsiBrightCode) {
         LocalAttr = static_cast<uint8_t>(LocalAttr | BrightBit);
-    } else if (code == BlinkCode) {
+    } else if (code == AnsiBlinkCode) {
         LocalAttr = static_cast<uint8_t>(LocalAttr | BlinkBit);
-    } else if (code >= FirstForegroundCode && code < FirstForegroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - FirstForegroundCode];
+    } else if (code >= AnsiForegroundCode && code < AnsiForegroundCode + ColourCount) {
+        const uint8_t colour = AnsiColourOrder[code - AnsiForegroundCode];
         LocalAttr = static_cast<uint8_t>((LocalAttr & ~ForegroundBits) | colour);
-    } else if (code >= FirstBackgroundCode && code < FirstBackgroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - FirstBackgroundCode];
+    } else if (code >= AnsiBackgroundCode && code < AnsiBackgroundCode + ColourCount) {
+        const uint8_t colour = AnsiColourOrder[code - AnsiBackgroundCode];
         LocalAttr = static_cast<uint8_t>((LocalAttr & ~BackgroundBits) | (colour << BackgroundShift));
     }
 }

@@ -6,6 +6,7 @@
 #include "serial/serial_port.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
+#include "base/string_helpers.h"
 #include "base/text_attribute.h"
 
 namespace {
@@ -24,12 +25,10 @@ uint16_t CombineAttribute(int16_t foreground, int16_t background)
     return static_cast<uint16_t>(combined & AttributeBits);
 }
 
-// ";3n" for a foreground, ";4n" for a background: n is the ANSI number.
-void AppendColourCode(String& sequence, uint8_t kind, uint16_t colour)
+void AppendCode(String& sequence, uint16_t code)
 {
     sequence.Append(';');
-    sequence.Append(kind);
-    sequence.Append(static_cast<uint8_t>('0' + AnsiColourOrder[colour]));
+    AppendDecimal(sequence, code);
 }
 
 String LineBreak()
@@ -48,13 +47,14 @@ String BuildColorSequence(uint16_t attribute)
 {
     String sequence;
     sequence.Append(Esc);
-    sequence.Append("[0");
+    sequence.Append('[');
+    AppendDecimal(sequence, AnsiResetCode);
     if ((attribute & BlinkBit) != 0)
-        sequence.Append(";5");
+        AppendCode(sequence, AnsiBlinkCode);
     if ((attribute & BrightBit) != 0)
-        sequence.Append(";1");
-    AppendColourCode(sequence, '3', attribute & ForegroundBits);
-    AppendColourCode(sequence, '4', (attribute & BackgroundBits) >> BackgroundShift);
+        AppendCode(sequence, AnsiBrightCode);
+    AppendCode(sequence, AnsiForegroundCode + AnsiColourOrder[attribute & ForegroundBits]);
+    AppendCode(sequence, AnsiBackgroundCode + AnsiColourOrder[(attribute & BackgroundBits) >> BackgroundShift]);
     sequence.Append('m');
     return sequence;
 }

@@ -51,7 +51,16 @@ endforeach()
 # Every test name fits on one line of make test's output.
 add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
 
-# The folders include each other one way only.
+# The folders include each other one way only; the check refuses a circle
+# and a host room that includes the host's top.
 add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)
+add_test(NAME include_graph_check_refuses_a_circle
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/cycle)
+add_test(NAME include_graph_check_refuses_an_upward_host_include
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/upward)
+set_tests_properties(include_graph_check_refuses_a_circle PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: the folders include each other in a circle")
+set_tests_properties(include_graph_check_refuses_an_upward_host_include PROPERTIES
+  PASS_REGULAR_EXPRESSION "FAIL: a host room includes the host's top")
 
 include(tests/fuzz/fuzz.cmake)

@@ -5,12 +5,15 @@
 # base/, the core including a host room instead of the interface
 # platform/*.h, a host room including the host's top (platform/host/), or
 # base/ including anything of the program.
+# Usage: check-include-graph.sh [ROOT]  (the repository's root by default)
 set -u
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root" || exit 1
 core="runtime door setup serial screen"
 
-edges=$(find base runtime door setup serial screen platform -name '*.h' -o -name '*.cpp' | sort |
+folders=$(for folder in base runtime door setup serial screen platform; do [ -d "$folder" ] && echo "$folder"; done)
+# shellcheck disable=SC2086
+edges=$(find $folders \( -name '*.h' -o -name '*.cpp' \) | sort |
   while read -r file; do
     from=$(dirname "$file")
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" |

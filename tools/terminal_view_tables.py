@@ -4,14 +4,16 @@ its source so that the picture tools match what the sysop's terminal shows."""
 import os
 import re
 
-VIEW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                    "platform", "host", "terminal", "terminal_view.cpp")
+TERMINAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "host", "terminal")
+VIEW = os.path.join(TERMINAL, "terminal_view.cpp")
+GLYPHS = os.path.join(TERMINAL, "cp437.cpp")
 
 
 def view_tables():
     """The Unicode character of every code 0 to 255, and the palette as RGB triples."""
     source = open(VIEW).read()
-    table = source[source.index("Cp437 = {"):]
+    table = open(GLYPHS).read()
+    table = table[table.index("Cp437 = {"):]
     table = table[:table.index("};")]
     glyphs = [int(value, 16) for value in re.findall(r"0x([0-9A-Fa-f]{4})", table)]
     palette_text = source[source.index("Palette = {{"):]

@@ -85,6 +85,7 @@ add_dependencies(vellamor_probe vellamor_com)
 # The test helper that DOSBox runs around the door (tests/dos/vtest.S).
 set(DOS_HELPER ${DOS_OUTPUT_DIR}/VTEST.COM)
 add_custom_command(OUTPUT ${DOS_HELPER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOS_OUTPUT_DIR}
   COMMAND ${DOS_CXX} -m16 -c -x assembler-with-cpp ${CMAKE_SOURCE_DIR}/tests/dos/vtest.S -o ${DOS_OUTPUT_DIR}/vtest.o
   COMMAND ${DOS_LD} -N -m elf_i386 -Ttext 0x100 -e _start --no-warn-rwx-segments -o ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_OUTPUT_DIR}/vtest.o
   COMMAND ${DOS_OBJCOPY} -O binary ${DOS_OUTPUT_DIR}/vtest.elf ${DOS_HELPER}

@@ -74,11 +74,14 @@ uint16_t FileCreate(const String& name, FileHandle& handle)
     return OpenOrCreate(call, handle);
 }
 
-uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
+namespace {
+
+// Reads or writes count bytes at the handle's position; done is the number moved.
+uint16_t TransferBytes(uint8_t function, FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
     Dos::Call call;
-    call.ax = Function(Dos::ReadFile);
+    call.ax = Function(function);
     call.bx = handle;
     call.cx = count;
     call.dx = Dos::Offset(buffer);
@@ -88,21 +91,20 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
     return ErrorOf(result);
 }
 
+} // namespace
+
+uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
+{
+    return TransferBytes(Dos::ReadFile, handle, buffer, count, done);
+}
+
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
     // A write of 0 bytes would cut the file at the current position.
     if (count == 0)
         return DosError::None;
-    Dos::Call call;
-    call.ax = Function(Dos::WriteFile);
-    call.bx = handle;
-    call.cx = count;
-    call.dx = Dos::Offset(buffer);
-    const Dos::Result result = Dos::Int21(call);
-    if (!result.failed)
-        done = result.ax;
-    return ErrorOf(result);
+    return TransferBytes(Dos::WriteFile, handle, buffer, count, done);
 }
 
 uint16_t FileSeek(FileHandle handle, uint32_t position)

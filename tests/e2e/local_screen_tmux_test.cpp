@@ -14,6 +14,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_pane.h"
+#include "platform/host/terminal/cp437.h"
 
 namespace {
 
@@ -153,6 +154,38 @@ TEST(LocalScreen, ShowsTheTitleAndTheCallerPageOnTheSysopsTerminal)
         EXPECT_TRUE(screen.RowBlank(row, 0)) << "row " << row;
     EXPECT_TRUE(screen.RowBlank(24, 7));
     EXPECT_TRUE(screen.RowBlank(25, 7));
+}
+
+TEST(LocalScreen, TheLocalLogonTakesKeysAsThePcKeyboardGivesThem)
+{
+    // Cursor and function keys reach the line input as extended keys, which
+    // leave the line as it is; UTF-8 text becomes code page 437.
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOSE", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .before = "",
+                    .afterwards = "",
+                    .rows = 25},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Press("-l JOS");
+    pane.Press("Left Home F1 Up End Delete C-Left F12");
+    pane.Press("-H c3 89"); // E acute in UTF-8
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    ASSERT_GE(rows.size(), 24u);
+    const PaneRow& status = rows[23];
+    ASSERT_GE(status.size(), 7u);
+    const std::u32string name = {status[1].glyph, status[2].glyph, status[3].glyph, status[4].glyph, status[5].glyph};
+    EXPECT_EQ(name, U"JOS\u00C9 ") << RowText(status);
+    // The cell the sysop sees holds code page 437's 144.
+    EXPECT_EQ(Cp437FromUnicode(status[4].glyph), 144);
 }
 
 // The door's last screen stays on the terminal when it ends, and what the

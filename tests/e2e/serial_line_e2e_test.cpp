@@ -362,7 +362,11 @@ LinkCall CallOnARealSerialPair(SerialLine& test)
     test.WriteCall();
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
     const ProgramResult result = test.RunDoor("tty:" + doorSide);
-    // socat goes when the door closes its side; the caller then reads the end.
+    // socat relays the door's last bytes on its own time, and stays after the
+    // door has gone: the caller stops once the whole call is in (or after a
+    // patience bound that only keeps a broken run from hanging).
+    for (int i = 0; i < 1000 && caller->Received().size() < AnsiCall().size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     caller->Finish();
     kill(socat, SIGTERM);
     waitpid(socat, nullptr, 0);
@@ -441,8 +445,9 @@ class EachLinkKind : public SerialLine, public ::testing::WithParamInterface<Lin
 TEST_P(EachLinkKind, CarriesTheCallAndGivesTheTimeBack)
 {
     const LinkKind& kind = GetParam();
-    if (kind.tool != nullptr)
+    if (kind.tool != nullptr) {
         ASSERT_TRUE(ToolInstalled(kind.tool)) << InstallHint(kind.tool);
+    }
     const LinkCall call = kind.call(*this);
 
     EXPECT_EQ(call.result.exitCode, 0) << call.result.standardError;

@@ -27,14 +27,14 @@ std::string PlainCall();
 struct DoorSysCall {
     std::string comPort = "COM1:";
     std::string rate = "19200";
-    std::string parity;
+    std::string parity{};
     int node = 1;
     std::string name = "JOHN SMITH";
-    std::string location;
+    std::string location{};
     std::string securityLevel = "100";
     std::string minutesLeft = "60";
     bool ansi = true;
-    std::string alias;
+    std::string alias{};
     int lineCount = 40;
 };
 std::vector<std::string> DoorSysLines(const DoorSysCall& call);

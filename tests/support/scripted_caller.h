@@ -68,7 +68,6 @@ private:
     ScriptedCaller(Mode mode, std::vector<CallerStep> script);
     void Run();
     bool Connect();
-    void TakeBytes();
     void RunDueSteps();
     double Now() const;
 

@@ -34,7 +34,13 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::string SaveExitCode(const std::string& exitFile) { return "echo $? > " + Quoted(exitFile); }
 
-TmuxPane::TmuxPane() : server_("vellamore-e2e-" + std::to_string(getpid())) {}
+// A server of its own for each pane: one killed may still be going away
+// when a test starts the next.
+TmuxPane::TmuxPane()
+{
+    static int panes = 0;
+    server_ = "vellamore-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
+}
 
 TmuxPane::~TmuxPane() { Tmux("kill-server"); }
 

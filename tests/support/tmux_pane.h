@@ -9,10 +9,10 @@
 // The door as a pane runs it: a shell script with the door's environment and
 // arguments between shell lines of its own.
 struct PaneDoor {
-    std::map<std::string, std::string> environment;
-    std::vector<std::string> arguments;
-    std::string before;     // shell lines ahead of the door
-    std::string afterwards; // shell lines after it; $? is the door's exit code
+    std::map<std::string, std::string> environment{};
+    std::vector<std::string> arguments{};
+    std::string before{};     // shell lines ahead of the door
+    std::string afterwards{}; // shell lines after it; $? is the door's exit code
     int rows = 25;
 };
 

@@ -107,6 +107,9 @@ public:
     int WaitDescriptor() const override { return fds_[0]; }
     void MakeReadable() { EXPECT_EQ(write(fds_[1], "x", 1), 1); }
 
+protected:
+    int writeEnd() const { return fds_[1]; }
+
 private:
     int fds_[2] = {-1, -1};
 };
@@ -121,6 +124,29 @@ TEST_F(VirtualPc, SleepEndsWhenALinkHasNews)
     const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
     MachineSleepUntil(deadline);
     EXPECT_LT(HostMonotonicNanoseconds(), deadline);
+}
+
+// A link that holds back bytes its line has not taken; the line (a pipe
+// with room) takes more at once.
+class HeldBackLink : public PipeLink {
+public:
+    explicit HeldBackLink(int& flushes) : flushes_(flushes) {}
+    void Flush() override { ++flushes_; }
+    int WriteWaitDescriptor() const override { return writeEnd(); }
+
+private:
+    int& flushes_;
+};
+
+TEST_F(VirtualPc, SleepFlushesTheLinksAndEndsWhenALineTakesBytesAgain)
+{
+    HostUseFakeClock(false);
+    int flushes = 0;
+    MachineAttachLink(1, std::make_unique<HeldBackLink>(flushes));
+    const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
+    MachineSleepUntil(deadline);
+    EXPECT_LT(HostMonotonicNanoseconds(), deadline);
+    EXPECT_GE(flushes, 1);
 }
 
 TEST_F(VirtualPc, StartBuildsUartsOnlyWhereALinkIsSet)

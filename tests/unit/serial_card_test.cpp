@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/hardware.h"
+#include "platform/host/links/link.h"
 #include "platform/idle.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
@@ -41,6 +44,42 @@ TEST_F(ComCard, AFloodingCallerIsReceivedAtTheLineRateAndTheRestWaitsInTheLink)
     EXPECT_LE(received, 3840u);
     // What was not received is still in the link, beyond a line buffer's worth.
     EXPECT_GE(line->toDoor.size(), before - received - 2 * Uart::FifoDepth - Uart::FifoDepth);
+}
+
+TEST_F(ComCard, ALineWithADescriptorIsAskedAgainWhileItsBytesFlow)
+{
+    // A socket line: no sleep of the fake clock looks at its descriptor,
+    // so only the card's own asking keeps the line busy.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::string error;
+    std::unique_ptr<Link> link = OpenLink("fd:" + std::to_string(pair[0]), error);
+    ASSERT_NE(link, nullptr) << error;
+    MachineAttachLink(1, std::move(link));
+    OpenPort(1);
+    SetLineParams(38400, 8, 0, 1);
+    XonXoff = false;
+    const std::string flood(8000, 'f');
+    ASSERT_EQ(write(pair[1], flood.data(), flood.size()), static_cast<ssize_t>(flood.size()));
+    // The card's look once a tick finds the flood; from then on it flows.
+    for (int i = 0; i < 100 && !CharReady(); ++i)
+        IdleHint();
+    ASSERT_TRUE(CharReady());
+    std::size_t received = 0;
+    const uint64_t start = HostMonotonicNanoseconds();
+    while (HostMonotonicNanoseconds() - start < Second) {
+        IdleHint();
+        while (CharReady()) {
+            ReadChar();
+            ++received;
+        }
+    }
+    EXPECT_GE(received, 3800u);
+    // Those that came before the count began are counted too.
+    EXPECT_LE(received, 3840u + 2 * Uart::FifoDepth);
+    ClosePort();
+    MachineReset();
+    close(pair[1]);
 }
 
 TEST_F(ComCard, AByteTakesOneCharacterTimeOnTheLine)

@@ -316,14 +316,15 @@ TEST_F(Uart16550, LoopBackTurnsTransmitIntoReceiveAndOutputsIntoInputs)
     // OUT2 is held inactive in loop-back: nothing reaches the controller.
     EXPECT_FALSE(uart.InterruptOutput());
     EXPECT_EQ(uart.Read(ReceiveBuffer), 'L');
-    EXPECT_EQ(uart.ReceiveRoom(), 0u);
+    // The line is disconnected: what it brings is lost.
+    uart.ReceiveByte('x');
+    EXPECT_EQ(uart.ReceiveLevel(), 0u);
     uart.Write(ModemControl, McrOut2);
     EXPECT_EQ(uart.Read(ModemStatus) & ~MsrDeltaBits, MsrCts | MsrDsr | MsrDcd);
 }
 
 TEST_F(Uart16550, WithoutFifoOneByteWaitsAndTheNextOverruns)
 {
-    EXPECT_EQ(uart.ReceiveRoom(), 1u);
     Receive("xy");
     EXPECT_EQ(uart.Read(LineStatus) & (LsrOverrun | LsrDataReady), LsrOverrun | LsrDataReady);
     EXPECT_EQ(uart.Read(LineStatus) & LsrOverrun, 0);

@@ -8,10 +8,10 @@ namespace {
 
 // A line without a descriptor to wait on is asked every eight character
 // times. One with a descriptor is asked when the machine's sleep saw it
-// turn readable or writable, and at least once a BIOS tick for what no
-// descriptor shows (a hang-up signal, a device's modem lines).
+// turn readable or writable, while its bytes flow, and twenty times a
+// second for what no descriptor shows (a device's modem lines).
 constexpr uint64_t PollIntervalCharacters = 8;
-constexpr uint64_t DescriptorPollNanoseconds = 54'925'000;
+constexpr uint64_t DescriptorPollNanoseconds = 50'000'000;
 
 // The model runs at most this many character times ahead of the real
 // clock, and never more than 30 ms: sends reach the link in batches of
@@ -61,7 +61,10 @@ uint64_t SerialCard::Service(uint64_t now)
             return lastArrival_;
     }
     uart_.AdvanceTo(now);
-    if (link_->WaitDescriptor() >= 0 ? (lineNews_ || now >= nextPoll_) : now >= nextPoll_)
+    // While bytes flow, the line is asked again before its buffer runs dry,
+    // so that the line stays busy; an idle line waits for its descriptor.
+    const bool runningLow = lineFlowing_ && onTheLine_.Size() <= LineBufferSize / 2;
+    if (link_->WaitDescriptor() >= 0 ? (lineNews_ || runningLow || now >= nextPoll_) : now >= nextPoll_)
         AskLine(now);
     return now;
 }
@@ -81,6 +84,7 @@ void SerialCard::AskLine(uint64_t now)
     }
     for (std::size_t i = 0; i < received; ++i)
         onTheLine_.Push(bytes[i]);
+    lineFlowing_ = received > 0;
     uart_.SetLineInputs(link_->CarrierDetect(), link_->ClearToSend());
 }
 

@@ -59,4 +59,6 @@ private:
     uint64_t lastArrival_ = 0;
     uint64_t nextPoll_ = 0;
     bool lineNews_ = true;
+    // The last look at the line found bytes.
+    bool lineFlowing_ = false;
 };

@@ -32,10 +32,8 @@ public:
     // The time one character takes on the line at the programmed rate and frame.
     uint64_t CharacterNanoseconds() const;
 
-    // How many received bytes the receiver takes now (0 in loop-back, where
-    // the line is disconnected).
-    std::size_t ReceiveRoom() const;
-    // A byte from the line; one with no room is lost and sets the overrun bit.
+    // A byte from the line; one with no room is lost and sets the overrun
+    // bit. In loop-back the line is disconnected: the byte is lost.
     void ReceiveByte(uint8_t byte);
     void SetLineInputs(bool carrierDetect, bool clearToSend);
 

@@ -53,7 +53,6 @@ uint64_t UartModel::CharacterTimeoutTime() const
     return lastReceiveActivity_ + TimeoutCharacters * CharacterNanoseconds();
 }
 
-std::size_t UartModel::ReceiveRoom() const { return LoopBack() ? 0 : ReceiveCapacity() - receiveFifo_.Size(); }
 
 void UartModel::ReceiveByte(uint8_t byte)
 {

@@ -1,14 +1,17 @@
 // The local keyboard: the controlling terminal in raw mode, or standard
 // input when it is no terminal and no link uses it. Ctrl-C (SIGINT) is
-// Ctrl-Break.
+// Ctrl-Break. What the terminal sends goes through the key decoder; standard
+// input gives its bytes as they are, as a DOS redirection would.
 #include "platform/keyboard.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/host/links/line_signals.h"
+#include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/video_memory.h"
 #include "base/control_codes.h"
@@ -18,6 +21,23 @@ namespace {
 int keyboardFd = -1;
 bool fromTerminal = false;
 std::atomic<bool> breakPending{false};
+
+// How long the rest of a key's sequence may take after its ESC; after that
+// the ESC was the Esc key.
+constexpr int SequenceWaitMilliseconds = 100;
+
+KeyDecoder decoder;
+uint8_t decodedKeys[KeyDecoder::MaxCodes];
+std::size_t decodedCount = 0;
+std::size_t decodedNext = 0;
+
+// 1 when the terminal has a byte within the wait, 0 when it has none, -1
+// when a signal came first.
+int ByteWithin(int milliseconds)
+{
+    pollfd entry{keyboardFd, POLLIN, 0};
+    return poll(&entry, 1, milliseconds);
+}
 
 void OnInterrupt(int) { breakPending.store(true); }
 
@@ -49,13 +69,30 @@ int16_t KeyboardReadKey()
     if (keyboardFd < 0)
         return KeyEndOfInput;
     for (;;) {
+        if (decodedNext < decodedCount)
+            return decodedKeys[decodedNext++];
         if (breakPending.load())
             return CtrlC;
         TakeWaitingEnd(WaitingEnd::WithoutCtrlBreak);
+        if (fromTerminal && decoder.Pending()) {
+            const int ready = ByteWithin(SequenceWaitMilliseconds);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0) {
+                decodedCount = decoder.End(decodedKeys);
+                decodedNext = 0;
+                continue;
+            }
+        }
         uint8_t byte = 0;
         const ssize_t got = read(keyboardFd, &byte, 1);
         if (got == 1) {
-            if (byte == Lf && !fromTerminal)
+            if (fromTerminal) {
+                decodedCount = decoder.Feed(byte, decodedKeys);
+                decodedNext = 0;
+                continue;
+            }
+            if (byte == Lf)
                 return Cr;
             if (byte == Del)
                 return Bs;

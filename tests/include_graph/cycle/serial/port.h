@@ -1,0 +1,3 @@
+#pragma once
+// Refused: screen/ and serial/ include each other.
+#include "screen/console.h"
