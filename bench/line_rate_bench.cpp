@@ -1,7 +1,8 @@
 // The serial line against its rate: the door sends through SendChar, the
 // virtual UART and a TCP link to a caller that reads at exactly rate/10
 // bytes a second in 10 ms slots, with the kernel's default and smallest
-// socket buffers; and a caller who floods the line while the door waits.
+// socket buffers; and a caller who floods the line while the door waits,
+// with data or, on a telnet line, with option negotiation.
 // Reported: the share of rate/10 the caller got, the door's CPU per byte,
 // and its system calls per byte sent (counted by wrapping the C library's
 // calls in this program, see bench.cmake).
@@ -123,10 +124,11 @@ struct Connection {
 };
 
 // The door's COM1 on the connection, open at `rate` 8N1.
-bool OpenDoorLine(Connection& connection, int32_t rate, benchmark::State& state)
+bool OpenDoorLine(Connection& connection, int32_t rate, benchmark::State& state, bool telnet = false)
 {
     std::string error;
-    std::unique_ptr<Link> link = OpenLink("fd:" + std::to_string(connection.doorEnd), error);
+    const std::string setting = "fd:" + std::to_string(connection.doorEnd) + (telnet ? ",telnet" : "");
+    std::unique_ptr<Link> link = OpenLink(setting, error);
     if (!link) {
         state.SkipWithError(error.c_str());
         return false;
@@ -227,25 +229,33 @@ BENCHMARK(SendAtLineRate)
 
 // A caller who sends as fast as the connection takes while the door waits
 // for a byte (WaitChar) and drops what comes: the door takes at most the
-// line's rate, and what it costs is measured against one core.
+// line's rate, and what it costs is measured against one core. The telnet
+// caller sends nothing but option requests and never reads the answers.
 void FloodedLine(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
+    const bool negotiation = state.range(1) != 0;
     const double bytesPerSecond = rate / 10.0;
+    std::string flood;
+    if (negotiation) {
+        for (int option = 0; option < 256; ++option)
+            for (char verb : {'\xfb', '\xfc', '\xfd', '\xfe'})
+                flood += std::string{'\xff', verb, static_cast<char>(option)};
+    } else {
+        for (std::size_t i = 0; i < 4096; ++i)
+            flood.push_back(static_cast<char>('a' + i % 26));
+    }
     for (auto _ : state) {
         Connection connection(false);
-        if (!OpenDoorLine(connection, rate, state))
+        if (!OpenDoorLine(connection, rate, state, negotiation))
             return;
         XonXoff = false;
         std::atomic<bool> stop{false};
         std::atomic<std::size_t> offered{0};
         std::thread caller([&] {
-            char flood[4096];
-            for (std::size_t i = 0; i < sizeof flood; ++i)
-                flood[i] = static_cast<char>('a' + i % 26);
             fcntl(connection.callerEnd, F_SETFL, O_NONBLOCK);
             while (!stop) {
-                const ssize_t put = send(connection.callerEnd, flood, sizeof flood, MSG_NOSIGNAL);
+                const ssize_t put = send(connection.callerEnd, flood.data(), flood.size(), MSG_NOSIGNAL);
                 if (put > 0) {
                     offered += static_cast<std::size_t>(put);
                     continue;
@@ -279,7 +289,11 @@ void FloodedLine(benchmark::State& state)
     }
 }
 
-BENCHMARK(FloodedLine)->ArgNames({"bps"})->Arg(38400)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FloodedLine)
+    ->ArgNames({"bps", "telnet_negotiation"})
+    ->Args({38400, 0})
+    ->Args({38400, 1})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

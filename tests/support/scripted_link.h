@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/host/links/link.h"
 
@@ -25,6 +26,9 @@ struct ScriptedLine {
     // Called each time the machine asks the line for bytes.
     std::function<void(ScriptedLine&)> onPoll;
     int polls = 0;
+    // Bytes the link says it read off the line for itself, as telnet's
+    // commands; handed to the card with its next look.
+    std::size_t keptByLink = 0;
 
     void Queue(const std::string& bytes) { toDoor.insert(toDoor.end(), bytes.begin(), bytes.end()); }
 };
@@ -34,6 +38,7 @@ public:
     explicit ScriptedLink(std::shared_ptr<ScriptedLine> line) : line_(std::move(line)) {}
 
     std::size_t Receive(uint8_t* buffer, std::size_t max) override;
+    std::size_t TakeUndeliveredCount() override { return std::exchange(line_->keptByLink, 0); }
     void Send(uint8_t byte) override;
     bool CarrierDetect() override { return line_->carrier; }
     bool ClearToSend() override { return line_->clearToSend; }

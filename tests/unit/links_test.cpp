@@ -659,10 +659,14 @@ TEST(TelnetLink, TakesCommandsOutOfTheStreamWhereverTheReadsSplitIt)
             EXPECT_EQ(DrainPeer(pair.caller).size(), 15u);
             WriteToPeer(pair.caller, Bytes(c.fromCaller.begin(), c.fromCaller.begin() + split));
             Bytes data = DrainLink(*link);
+            std::size_t kept = link->TakeUndeliveredCount();
             WriteToPeer(pair.caller, Bytes(c.fromCaller.begin() + split, c.fromCaller.end()));
             const Bytes rest = DrainLink(*link);
+            kept += link->TakeUndeliveredCount();
             data.insert(data.end(), rest.begin(), rest.end());
             EXPECT_EQ(data, c.data) << c.name << ", split at " << split;
+            // Every byte the link took off the line is either data or its own.
+            EXPECT_EQ(kept, c.fromCaller.size() - c.data.size()) << c.name << ", split at " << split;
             EXPECT_EQ(DrainPeer(pair.caller), c.replies) << c.name << ", split at " << split;
             EXPECT_TRUE(link->CarrierDetect()) << c.name;
         }

@@ -97,6 +97,25 @@ TEST_F(ComCard, AByteTakesOneCharacterTimeOnTheLine)
     EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 2u);
 }
 
+TEST_F(ComCard, BytesTheLinkKeepsForItselfHoldTheLineAsLongAsData)
+{
+    auto line = AttachScriptedLine(1);
+    PortWrite(Uart::Com1Base + Uart::FifoControl, Uart::FcrEnable | Uart::FcrTrigger14);
+    const uint64_t character = MachineUart(1)->CharacterNanoseconds();
+    // One look at the line reads 200 bytes of commands before a data byte.
+    line->keptByLink = 200;
+    line->Queue("x");
+    Settle(8 * character); // the card's next look at the line
+    const int polls = line->polls;
+    Settle(200 * character - 1);
+    EXPECT_EQ(line->polls, polls); // not asked while the commands hold the line
+    Settle(character);
+    EXPECT_GT(line->polls, polls); // asked as soon as they are through
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 0u);
+    Settle(1);
+    EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u); // the byte after them
+}
+
 TEST_F(ComCard, WhatTheCallerTypedBeforePowerOnOverrunsAndOpenPortDropsIt)
 {
     auto line = std::make_shared<ScriptedLine>();

@@ -11,6 +11,10 @@ public:
 
     // Up to `max` bytes the caller has sent, without waiting; 0 when none.
     virtual std::size_t Receive(uint8_t* buffer, std::size_t max) = 0;
+    // Bytes the link read from the line since the last call without handing
+    // them on (a telnet caller's commands). They took the line's time as
+    // data does, so the card waits that long before it asks again.
+    virtual std::size_t TakeUndeliveredCount() { return 0; }
     // Sends one byte. The link may hold it back to send it with others:
     // until Flush, or until it holds a batch.
     virtual void Send(uint8_t byte) = 0;

@@ -27,15 +27,25 @@ public:
             const std::size_t got = inner_->Receive(raw, limit);
             if (got == 0)
                 break;
+            undelivered_ += got;
             for (std::size_t i = 0; i < got; ++i) {
                 const TelnetEvent event = filter_.Step(raw[i]);
-                if (event.kind == TelnetEvent::Kind::Data)
+                if (event.kind == TelnetEvent::Kind::Data) {
                     buffer[delivered++] = event.value;
+                    --undelivered_;
+                }
                 else if (event.kind == TelnetEvent::Kind::Negotiation)
                     SendRaw(negotiation_.Answer(event.verb, event.value));
             }
         }
         return delivered;
+    }
+
+    std::size_t TakeUndeliveredCount() override
+    {
+        const std::size_t count = undelivered_;
+        undelivered_ = 0;
+        return count;
     }
 
     void Send(uint8_t byte) override
@@ -76,6 +86,7 @@ private:
     std::unique_ptr<Link> inner_;
     TelnetFilter filter_;
     TelnetNegotiation negotiation_;
+    std::size_t undelivered_ = 0;
 };
 
 } // namespace

@@ -41,6 +41,8 @@ void SerialCard::TakeWaitingBytes()
             uart_.ReceiveByte(bytes[i]);
         taken += got;
     }
+    // What a telnet caller negotiated before power-on took no line time of ours.
+    link_->TakeUndeliveredCount();
     uart_.SetLineInputs(link_->CarrierDetect(), link_->ClearToSend());
 }
 
@@ -61,6 +63,13 @@ uint64_t SerialCard::Service(uint64_t now)
             return lastArrival_;
     }
     uart_.AdvanceTo(now);
+    if (lineBusyUntil_ != 0) {
+        if (now < lineBusyUntil_)
+            return now;
+        // The line is free again: it is asked at once, whatever its descriptor says.
+        lineBusyUntil_ = 0;
+        lineNews_ = true;
+    }
     // While bytes flow, the line is asked again before its buffer runs dry,
     // so that the line stays busy; an idle line waits for its descriptor.
     const bool runningLow = lineFlowing_ && onTheLine_.Size() <= LineBufferSize / 2;
@@ -77,11 +86,17 @@ void SerialCard::AskLine(uint64_t now)
     std::array<uint8_t, LineBufferSize> bytes{};
     const std::size_t room = LineBufferSize - onTheLine_.Size();
     const std::size_t received = room == 0 ? 0 : link_->Receive(bytes.data(), room);
-    if (received > 0 && onTheLine_.Empty()) {
-        // A byte that finds the line idle starts now; one behind another
-        // starts when the one before it has arrived.
-        nextArrival_ = std::max(now, lastArrival_) + uart_.CharacterNanoseconds();
-    }
+    const std::size_t undelivered = link_->TakeUndeliveredCount();
+    const uint64_t character = uart_.CharacterNanoseconds();
+    // A byte that finds the line idle starts now; one behind another starts
+    // when the one before it has arrived. What the link kept for itself
+    // came first and held the line as long as so many characters.
+    const uint64_t lineFree =
+        onTheLine_.Empty() ? std::max(now, lastArrival_) : ArrivalOf(onTheLine_.Size() - 1);
+    if (undelivered > 0)
+        lineBusyUntil_ = lineFree + undelivered * character;
+    if (received > 0 && onTheLine_.Empty())
+        nextArrival_ = lineFree + (undelivered + 1) * character;
     for (std::size_t i = 0; i < received; ++i)
         onTheLine_.Push(bytes[i]);
     lineFlowing_ = received > 0;
@@ -91,6 +106,8 @@ void SerialCard::AskLine(uint64_t now)
 uint64_t SerialCard::NextEventTime() const
 {
     uint64_t next = uart_.NextEventTime();
+    if (lineBusyUntil_ != 0)
+        next = std::min(next, lineBusyUntil_);
     if (onTheLine_.Empty())
         return next;
     // The receiver's line rises at its trigger level; the last byte on the
@@ -111,8 +128,9 @@ uint64_t SerialCard::MaxLead() const { return std::min(LeadCharacters * uart_.Ch
 
 int SerialCard::WakeDescriptor() const
 {
-    // A full line buffer would only be woken again at once.
-    if (onTheLine_.Size() == LineBufferSize)
+    // A full line buffer would only be woken again at once; a busy line is
+    // asked when it is free.
+    if (onTheLine_.Size() == LineBufferSize || lineBusyUntil_ != 0)
         return -1;
     return link_->WaitDescriptor();
 }

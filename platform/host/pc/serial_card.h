@@ -33,8 +33,9 @@ public:
     // on. Gives the time the card has reached.
     uint64_t Service(uint64_t now);
     // When something the program can see happens next: the chip's own
-    // event, or the receiver reaching its trigger level (or taking the last
-    // byte on the line); UINT64_MAX when nothing is due.
+    // event, the receiver reaching its trigger level (or taking the last
+    // byte on the line), or a busy line coming free; UINT64_MAX when
+    // nothing is due.
     uint64_t NextEventTime() const;
     // How far the model may run ahead of the real clock for this card.
     uint64_t MaxLead() const;
@@ -61,4 +62,7 @@ private:
     bool lineNews_ = true;
     // The last look at the line found bytes.
     bool lineFlowing_ = false;
+    // Until then the line carries bytes that the link keeps for itself (a
+    // telnet caller's commands); 0 when it does not.
+    uint64_t lineBusyUntil_ = 0;
 };
