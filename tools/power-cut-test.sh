@@ -13,7 +13,7 @@ binary=$(realpath "${1:-build/vellamore}")
 cuts=${2:-20}
 min=${3:-2}
 max=${4:-25}
-faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+. "$(dirname "$0")/node-tree.sh"
 work=$(mktemp -d)
 devices=()
 cleanup() {
@@ -25,11 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-node_file() { # minutes
-  for i in 1 2 3 4 5 6; do printf 'line %s\r\n' "$i"; done
-  printf '10:15\r\n%s\r\n' "$1"
-  for i in $(seq 9 18); do printf 'line %s\r\n' "$i"; done
-}
 old=$(node_file 20 | md5sum)
 new=$(node_file 52 | md5sum)
 
@@ -42,14 +37,10 @@ one_cut() { # index
   echo "$device" >"$dir/device"
   mkfs.ext4 -q -F "$device"
   mount "$device" "$dir/mnt"
-  mkdir -p "$dir/mnt/wc30/wcwork/node1" "$dir/mnt/drop"
-  printf 'GAP\r\nR:\\DROP\\\r\nSYSOP\r\n\r\n0\r\n' >"$dir/mnt/door.cfg"
-  node_file 20 >"$dir/mnt/wc30/wcwork/node1/userinfo.dat"
+  make_node_tree "$dir/mnt"
   sync -f "$dir/mnt"
-  local code=0
-  echo "JOHN SMITH" | env -i PATH="$PATH" VELLAMORE_SCREEN=none VELLAMORE_DRIVE_R="$dir/mnt" \
-    LD_PRELOAD="$faketime_library" FAKETIME="@2026-12-22 10:47:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "$binary" "$dir/mnt/door.cfg" /L >"$dir/out" 2>&1 || code=$?
+  local code
+  code=$(run_local_door "$binary" "$dir/mnt" "$dir/out")
   local wait=$((min + RANDOM % (max - min + 1)))
   sleep "$wait"
   dd if="$device" of="$dir/cut.img" bs=1M iflag=direct status=none

@@ -7,26 +7,17 @@ set -eu
 binary=$(realpath "${1:-build/vellamore}")
 pairs=${2:-200}
 at_once=${3:-25}
-faketime_library=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+. "$(dirname "$0")/node-tree.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-node_file() { # minutes
-  for i in 1 2 3 4 5 6; do printf 'line %s\r\n' "$i"; done
-  printf '10:15\r\n%s\r\n' "$1"
-  for i in $(seq 9 18); do printf 'line %s\r\n' "$i"; done
-}
 # Untouched, given back once, or given back by one run after the other.
 old=$(node_file 20 | md5sum)
 new=$(node_file 52 | md5sum)
 twice=$(node_file 84 | md5sum)
 
 run_door() { # tree index
-  local code=0
-  echo "JOHN SMITH" | env -i PATH="$PATH" VELLAMORE_SCREEN=none VELLAMORE_DRIVE_R="$1" \
-    LD_PRELOAD="$faketime_library" FAKETIME="@2026-12-22 10:47:00" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "$binary" "$1/door.cfg" /L >"$1/out$2" 2>&1 || code=$?
-  echo $code >"$1/rc$2"
+  run_local_door "$binary" "$1" "$1/out$2" >"$1/rc$2"
 }
 
 lost=0
@@ -35,9 +26,7 @@ declare -A exits=()
 for ((first = 0; first < pairs; first += at_once)); do
   for ((p = first; p < first + at_once && p < pairs; ++p)); do
     tree="$work/pair$p"
-    mkdir -p "$tree/wc30/wcwork/node1" "$tree/drop"
-    printf 'GAP\r\nR:\\DROP\\\r\nSYSOP\r\n\r\n0\r\n' >"$tree/door.cfg"
-    node_file 20 >"$tree/wc30/wcwork/node1/userinfo.dat"
+    make_node_tree "$tree"
     run_door "$tree" 1 &
     run_door "$tree" 2 &
   done

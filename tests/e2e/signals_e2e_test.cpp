@@ -129,6 +129,89 @@ int FreeLoopbackPort()
     return port;
 }
 
+// A pty that is the door's controlling terminal: it starts the door on
+// it, takes everything the door draws, and waits for the door's end.
+class DoorTerminal {
+public:
+    DoorTerminal()
+    {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0)
+            return;
+        name_ = name;
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    }
+    ~DoorTerminal()
+    {
+        stop_.store(true);
+        if (reader_.joinable())
+            reader_.join();
+        if (master_ >= 0)
+            close(master_);
+        if (slave_ >= 0)
+            close(slave_);
+    }
+
+    bool Opened() const { return master_ >= 0; }
+    std::string Settings() const { return SttySettings(name_); }
+
+    // Starts the door in a session of its own with this terminal as its
+    // standard streams (standard error to /dev/null with `quietErrors`).
+    pid_t Start(std::vector<std::string> arguments, std::vector<std::string> environment, bool quietErrors)
+    {
+        const pid_t door = fork();
+        if (door == 0) {
+            setsid();
+            ioctl(slave_, TIOCSCTTY, 0);
+            dup2(slave_, STDIN_FILENO);
+            dup2(slave_, STDOUT_FILENO);
+            dup2(quietErrors ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
+            std::vector<char*> argv, envp;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            for (std::string& variable : environment)
+                envp.push_back(variable.data());
+            envp.push_back(nullptr);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            while (!stop_.load()) {
+                pollfd entry{master_, POLLIN, 0};
+                if (poll(&entry, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        return door;
+    }
+
+    // The door's wait status; a door still running after `limit` is killed.
+    static int WaitForEnd(pid_t door, std::chrono::seconds limit)
+    {
+        const auto deadline = Clock::now() + limit;
+        int status = 0;
+        while (waitpid(door, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(door, SIGKILL);
+                waitpid(door, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string name_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
 struct Outcome {
     bool ended = false;
     int exitCode = -1;
@@ -152,13 +235,10 @@ public:
         tree_.WriteUserInfo(1, OldNode);
         tree_.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
 
-        int master = -1, slave = -1;
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        DoorTerminal terminal;
+        if (!terminal.Opened())
             return outcome;
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        outcome.sttyBefore = SttySettings(name);
+        outcome.sttyBefore = terminal.Settings();
 
         int listener = -1, port = 0;
         std::string link;
@@ -195,54 +275,15 @@ public:
             environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
         }
 
-        const pid_t door = fork();
-        if (door == 0) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            dup2(slave, STDERR_FILENO);
-            std::vector<char*> argv, envp;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            for (std::string& variable : environment)
-                envp.push_back(variable.data());
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-
+        const pid_t door = terminal.Start(arguments, environment, false);
         std::atomic<bool> stop{false};
-        // The door draws its screen on the terminal: take it all.
-        std::thread terminal([&] {
-            char buffer[4096];
-            while (!stop.load()) {
-                pollfd entry{master, POLLIN, 0};
-                if (poll(&entry, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
         std::thread caller([&] { Call(door, listener, port, outcome, stop); });
-
-        const auto deadline = Clock::now() + std::chrono::seconds(40);
-        int status = 0;
-        while (waitpid(door, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(door, SIGKILL);
-                waitpid(door, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        const int status = DoorTerminal::WaitForEnd(door, std::chrono::seconds(40));
         outcome.ended = WIFEXITED(status);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         stop.store(true);
         caller.join();
-        terminal.join();
-        outcome.sttyAfter = SttySettings(name);
-        close(master);
-        close(slave);
+        outcome.sttyAfter = terminal.Settings();
         if (listener >= 0)
             close(listener);
         return outcome;
@@ -431,63 +472,21 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
         tree.WriteUserInfo(1, OldNode);
         tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
-        int master = -1, slave = -1;
-        char name[256] = {};
-        EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        fcntl(master, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        const std::string before = SttySettings(name);
+        DoorTerminal terminal;
+        ASSERT_TRUE(terminal.Opened());
+        const std::string before = terminal.Settings();
         std::vector<std::string> arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
         if (!c.stdioLink)
             arguments.push_back("/L");
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm", "VELLAMORE_DRIVE_R=" + tree.root()};
         if (c.stdioLink)
             environment.push_back("VELLAMORE_COM1=stdio");
-        const pid_t door = fork();
-        if (door == 0) {
-            setsid();
-            ioctl(slave, TIOCSCTTY, 0);
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDERR_FILENO);
-            std::vector<char*> argv, envp;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            for (std::string& variable : environment)
-                envp.push_back(variable.data());
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        std::atomic<bool> stop{false};
-        std::thread terminal([&] {
-            char buffer[4096];
-            while (!stop.load()) {
-                pollfd entry{master, POLLIN, 0};
-                if (poll(&entry, 1, 50) > 0 && read(master, buffer, sizeof buffer) <= 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
+        const pid_t door = terminal.Start(arguments, environment, true);
         // During the probe's wait (stdio link) or at the name prompt.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(door, c.signal);
-        int status = 0;
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (waitpid(door, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(door, SIGKILL);
-                waitpid(door, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        stop.store(true);
-        terminal.join();
-        const std::string after = SttySettings(name);
-        close(master);
-        close(slave);
+        const int status = DoorTerminal::WaitForEnd(door, std::chrono::seconds(30));
+        const std::string after = terminal.Settings();
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.name;
         if (c.exitCode < 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name;

@@ -21,16 +21,10 @@ class ComCard : public MachineTest {};
 
 constexpr uint64_t Second = 1'000'000'000;
 
-TEST_F(ComCard, AFloodingCallerIsReceivedAtTheLineRateAndTheRestWaitsInTheLink)
+// Reads what comes in for one second; gives the count.
+std::size_t ReadForOneSecond()
 {
-    auto line = AttachScriptedLine(1);
-    OpenPort(1);
-    SetLineParams(38400, 8, 0, 1);
-    XonXoff = false;
-    line->Queue(std::string(20000, 'f'));
-    Settle(); // the card's first look at the line
     std::size_t received = 0;
-    const std::size_t before = line->toDoor.size();
     const uint64_t start = HostMonotonicNanoseconds();
     while (HostMonotonicNanoseconds() - start < Second) {
         IdleHint();
@@ -39,6 +33,19 @@ TEST_F(ComCard, AFloodingCallerIsReceivedAtTheLineRateAndTheRestWaitsInTheLink)
             ++received;
         }
     }
+    return received;
+}
+
+TEST_F(ComCard, AFloodingCallerIsReceivedAtTheLineRateAndTheRestWaitsInTheLink)
+{
+    auto line = AttachScriptedLine(1);
+    OpenPort(1);
+    SetLineParams(38400, 8, 0, 1);
+    XonXoff = false;
+    line->Queue(std::string(20000, 'f'));
+    Settle(); // the card's first look at the line
+    const std::size_t before = line->toDoor.size();
+    const std::size_t received = ReadForOneSecond();
     // 3840 characters a second at 38400 bps, 10 bits each; no byte is lost.
     EXPECT_GE(received, 3800u);
     EXPECT_LE(received, 3840u);
@@ -65,15 +72,7 @@ TEST_F(ComCard, ALineWithADescriptorIsAskedAgainWhileItsBytesFlow)
     for (int i = 0; i < 100 && !CharReady(); ++i)
         IdleHint();
     ASSERT_TRUE(CharReady());
-    std::size_t received = 0;
-    const uint64_t start = HostMonotonicNanoseconds();
-    while (HostMonotonicNanoseconds() - start < Second) {
-        IdleHint();
-        while (CharReady()) {
-            ReadChar();
-            ++received;
-        }
-    }
+    const std::size_t received = ReadForOneSecond();
     EXPECT_GE(received, 3800u);
     // Those that came before the count began are counted too.
     EXPECT_LE(received, 3840u + 2 * Uart::FifoDepth);
