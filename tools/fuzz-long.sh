@@ -8,6 +8,7 @@
 # Prints the inputs tried and the findings of each target.
 #   tools/fuzz-long.sh [BUILD [INPUTS [TIME]]]
 #   WORKERS_<target>=N sets a target's workers (default 2; uart_receive_fuzz 6)
+#   TARGETS="a_fuzz b_fuzz" runs only those targets
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -17,7 +18,7 @@ work=${WORK:-$build/fuzz-long}
 cmake --build "$build" --target fuzzers >/dev/null
 mkdir -p "$work"
 
-targets=$(cd "$root/tests/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')
+targets=${TARGETS:-$(cd "$root/tests/fuzz" && ls *_fuzz.cpp | sed 's/\.cpp$//')}
 start=$(date +%s)
 for target in $targets; do
   variable=WORKERS_$target

@@ -3,6 +3,7 @@
 // machine they script and watch, the clocks they hold, the screen they
 // reset, and the ends they catch. Every hook that only tests call is
 // declared here; the rooms below define them.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -15,6 +16,10 @@
 // process, and must not return (it throws).
 using HostExitTrap = std::function<void(int exitCode)>;
 void HostSetExitTrap(HostExitTrap trap);
+
+// Bytes COMn's card took from its link that are still on their way to the
+// receiver.
+std::size_t MachineBytesOnTheLine(int com);
 
 // Records every event of the core on the machine into `trace`, in order,
 // until called with null.

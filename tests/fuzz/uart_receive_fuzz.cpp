@@ -54,8 +54,9 @@ struct Ended {};
 
 enum class Step : uint8_t { Bytes, Carrier, ClearToSend, Time, Read, Send, Wait, Fifo, Count };
 
-// Lets every byte still on its way reach the ring: the line's queue into
-// the UART, the UART's FIFO through the handler. A send tested against
+// Lets every byte still on its way reach the ring: the line's queue and
+// what the card has on the line into the UART, the UART's FIFO through the
+// handler. A send tested against
 // XoffHeld before that would find an XOFF arriving during its wait, which
 // the driver rightly waits out without a limit. Bytes that cannot arrive
 // (the receiver in loop-back) cannot arrive during the send either.
@@ -64,7 +65,7 @@ void DeliverQueuedBytes(const Line& line)
     const UartModel* uart = MachineUart(1);
     constexpr int MaxSettleSteps = 256;
     for (int step = 0; step < MaxSettleSteps; ++step) {
-        if (line.toDoor.empty() && uart->ReceiveLevel() == 0)
+        if (line.toDoor.empty() && MachineBytesOnTheLine(1) == 0 && uart->ReceiveLevel() == 0)
             return;
         HostAdvanceFakeClock(uart->CharacterNanoseconds() * Uart::FifoDepth);
         MachineDeliverInterrupts();

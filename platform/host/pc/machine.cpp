@@ -216,6 +216,15 @@ UartModel* MachineUart(int com)
 }
 
 // A test hook, declared in platform/host/test_hooks.h.
+std::size_t MachineBytesOnTheLine(int com)
+{
+    if (com < 1 || com > ComCount)
+        return 0;
+    const std::unique_ptr<SerialCard>& card = TheMachine().cards[com - 1];
+    return card ? card->BytesOnTheLine() : 0;
+}
+
+// A test hook, declared in platform/host/test_hooks.h.
 void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace; }
 
 void MachineStart(const std::array<std::string, ComCount>& comLinks)

@@ -24,6 +24,8 @@ public:
     UartModel& Chip() { return uart_; }
     const UartModel& Chip() const { return uart_; }
     Link& Line() { return *link_; }
+    // Bytes taken from the link that have not reached the receiver yet.
+    std::size_t BytesOnTheLine() const { return onTheLine_.Size(); }
     uint8_t Irq() const { return irq_; }
 
     // Moves the chip's time to `now`, with each byte of the line arriving
