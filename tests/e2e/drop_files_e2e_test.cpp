@@ -157,17 +157,8 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& arguments, std::map<st
     size.ws_col = 80;
     int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child == 0) {
-        std::vector<char*> args, env;
-        for (std::string& argument : argv)
-            args.push_back(argument.data());
-        args.push_back(nullptr);
-        for (std::string& variable : envp)
-            env.push_back(variable.data());
-        env.push_back(nullptr);
-        execve(args[0], args.data(), env.data());
-        _exit(127);
-    }
+    if (child == 0)
+        ExecProgram(argv, envp);
 
     TerminalRun run;
     TerminalScreen screen;

@@ -29,6 +29,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
@@ -158,7 +159,7 @@ public:
 
     // Starts the door in a session of its own with this terminal as its
     // standard streams (standard error to /dev/null with `quietErrors`).
-    pid_t Start(std::vector<std::string> arguments, std::vector<std::string> environment, bool quietErrors)
+    pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, bool quietErrors)
     {
         const pid_t door = fork();
         if (door == 0) {
@@ -167,15 +168,7 @@ public:
             dup2(slave_, STDIN_FILENO);
             dup2(slave_, STDOUT_FILENO);
             dup2(quietErrors ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
-            std::vector<char*> argv, envp;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            for (std::string& variable : environment)
-                envp.push_back(variable.data());
-            envp.push_back(nullptr);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
+            ExecProgram(arguments, environment);
         }
         reader_ = std::thread([this] {
             char buffer[4096];

@@ -44,6 +44,19 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
 
 } // namespace
 
+void ExecProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+{
+    std::vector<char*> argv, envp;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& variable : environment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 ProgramResult RunVellamore(const ProgramRun& run)
 {
     int input[2], output[2], error[2];
@@ -72,15 +85,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
             const rlimit limit{static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char*> argv, envp;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& variable : environment)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        ExecProgram(arguments, environment);
     }
     close(input[0]);
     close(output[1]);

@@ -69,6 +69,10 @@ struct ScreenImage {
 
 ScreenImage ReadScreenImage(const std::string& path);
 
+// In a forked child: replaces it with arguments[0], given the arguments and
+// exactly this environment ("NAME=value" each); ends with 127 if that fails.
+[[noreturn]] void ExecProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+
 // Whether a program is on the PATH. tools/install-deps.sh installs every
 // program a test runs, so a missing one fails the test with InstallHint.
 bool ToolInstalled(const std::string& program);
