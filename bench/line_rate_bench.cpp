@@ -23,6 +23,7 @@
 #include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 #include "tests/support/loopback.h"
+#include "tests/support/scripted_caller.h"
 
 // The door's system calls, counted in the benchmark's thread only.
 namespace {
@@ -238,9 +239,7 @@ void FloodedLine(benchmark::State& state)
     const double bytesPerSecond = rate / 10.0;
     std::string flood;
     if (negotiation) {
-        for (int option = 0; option < 256; ++option)
-            for (char verb : {'\xfb', '\xfc', '\xfd', '\xfe'})
-                flood += std::string{'\xff', verb, static_cast<char>(option)};
+        flood = TelnetNegotiationFlood();
     } else {
         for (std::size_t i = 0; i < 4096; ++i)
             flood.push_back(static_cast<char>('a' + i % 26));

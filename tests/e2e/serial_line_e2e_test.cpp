@@ -21,6 +21,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
+#include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
@@ -228,18 +229,10 @@ TEST_F(SerialLine, TelnetNegotiationIsAnsweredAndKeptOutOfTheRipAnswer)
 TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAndTheDoorEnds)
 {
     WriteCall();
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    std::string flood;
-    for (int option = 0; option < 256; ++option)
-        for (char verb : {'\xfb', '\xfc', '\xfd', '\xfe'})
-            flood += std::string{'\xff', verb, static_cast<char>(option)};
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
+    ASSERT_GE(listener, 0);
+    const std::string flood = TelnetNegotiationFlood();
     // The caller sends requests without pause and reads nothing: it only
     // peeks at what waits in its socket, which leaves the door's side as
     // full as if nobody looked (a read after the door's close could find
@@ -272,7 +265,7 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
             received.assign(waiting.data(), static_cast<std::size_t>(seen));
         close(line);
     });
-    const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ",telnet");
+    const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(port) + ",telnet");
     stop.store(true);
     caller.join();
     close(listener);

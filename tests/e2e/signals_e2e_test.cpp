@@ -29,6 +29,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/loopback.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"
 
@@ -106,28 +107,6 @@ const std::vector<std::string> NewNode = NumberedUserInfo("10:15", "52");
 std::string SttySettings(const std::string& terminal)
 {
     return RunCommand("stty -g -F " + terminal).output;
-}
-
-// A listening socket on a free loopback port.
-int ListenOnLoopback(int& port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-int FreeLoopbackPort()
-{
-    int port = 0;
-    close(ListenOnLoopback(port));
-    return port;
 }
 
 // A pty that is the door's controlling terminal: it starts the door on
@@ -233,7 +212,8 @@ public:
             return outcome;
         outcome.sttyBefore = terminal.Settings();
 
-        int listener = -1, port = 0;
+        int listener = -1;
+        uint16_t port = 0;
         std::string link;
         if (case_.stage == Stage::Listening) {
             port = FreeLoopbackPort();
@@ -298,7 +278,7 @@ private:
     }
 
     // The caller's side and the moment of the ending.
-    void Call(pid_t door, int listener, int port, Outcome& outcome, std::atomic<bool>& stop)
+    void Call(pid_t door, int listener, uint16_t port, Outcome& outcome, std::atomic<bool>& stop)
     {
         using namespace std::chrono_literals;
         int line = -1;
@@ -306,12 +286,8 @@ private:
             std::this_thread::sleep_for(1s);
             if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
                 // The caller is answered and hangs up at once.
-                line = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                address.sin_port = htons(static_cast<uint16_t>(port));
-                outcome.callerConnected = connect(line, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                line = ConnectToLoopback(port);
+                outcome.callerConnected = line >= 0;
             }
             Act(door, line, outcome);
             return;

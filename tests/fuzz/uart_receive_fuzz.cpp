@@ -56,10 +56,10 @@ enum class Step : uint8_t { Bytes, Carrier, ClearToSend, Time, Read, Send, Wait,
 
 // Lets every byte still on its way reach the ring: the line's queue and
 // what the card has on the line into the UART, the UART's FIFO through the
-// handler. A send tested against
-// XoffHeld before that would find an XOFF arriving during its wait, which
-// the driver rightly waits out without a limit. Bytes that cannot arrive
-// (the receiver in loop-back) cannot arrive during the send either.
+// handler. A send tested against XoffHeld before that would find an XOFF
+// arriving during its wait, which the driver rightly waits out without a
+// limit. Bytes that cannot arrive (the receiver in loop-back) cannot arrive
+// during the send either.
 void DeliverQueuedBytes(const Line& line)
 {
     const UartModel* uart = MachineUart(1);

@@ -5,19 +5,54 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-LoopbackPair ConnectOnLoopback()
+namespace {
+
+sockaddr_in Loopback(uint16_t port)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+} // namespace
+
+int ListenOnLoopback(uint16_t& port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 1);
     socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+uint16_t FreeLoopbackPort()
+{
+    uint16_t port = 0;
+    close(ListenOnLoopback(port));
+    return port;
+}
+
+int ConnectToLoopback(uint16_t port)
+{
+    const sockaddr_in address = Loopback(port);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+LoopbackPair ConnectOnLoopback()
+{
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
     LoopbackPair pair;
-    pair.dialed = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    connect(pair.dialed, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pair.dialed = ConnectToLoopback(port);
     pair.accepted = accept4(listener, nullptr, nullptr, 0);
     close(listener);
     return pair;

@@ -1,6 +1,7 @@
 #pragma once
-// A connected TCP pair on the loopback interface, for tests and benchmarks
-// that hand one end to the door.
+// TCP on the loopback interface, for tests and benchmarks that hand one end
+// to the door or play the caller.
+#include <cstdint>
 
 struct LoopbackPair {
     int dialed = -1;   // the end that connected
@@ -8,3 +9,10 @@ struct LoopbackPair {
 };
 
 LoopbackPair ConnectOnLoopback();
+
+// A socket listening on a free loopback port, which `port` receives.
+int ListenOnLoopback(uint16_t& port);
+// A loopback port that nothing listens on just now.
+uint16_t FreeLoopbackPort();
+// A socket connected to the loopback port; -1 when nothing answers there.
+int ConnectToLoopback(uint16_t port);

@@ -7,7 +7,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host/links/telnet_protocol.h"
+
 const std::string RipQuery("\x1b[!\x08 \x08\x08 \x08\x08 \x08", 12);
+
+std::string TelnetNegotiationFlood()
+{
+    std::string flood;
+    for (int option = 0; option < 256; ++option)
+        for (uint8_t verb : {Telnet::Will, Telnet::Wont, Telnet::Do, Telnet::Dont})
+            flood += std::string{static_cast<char>(Telnet::Iac), static_cast<char>(verb), static_cast<char>(option)};
+    return flood;
+}
 
 namespace {
 

@@ -28,6 +28,11 @@ struct CallerStep {
 // The 12 bytes of the RIP query as the caller sees them.
 extern const std::string RipQuery;
 
+// Every telnet option request there is (WILL, WONT, DO, DONT for each of
+// the 256 options), each as IAC, verb, option: what a caller who floods the
+// negotiation sends over and over.
+std::string TelnetNegotiationFlood();
+
 // A step that answers the RIP query with these bytes.
 inline CallerStep Answer(const std::string& bytes) { return CallerStep{RipQuery, 0, bytes, {}, false}; }
 // A step that sends these bytes this long after the step before.

@@ -24,7 +24,9 @@
 #include "platform/host/links/telnet_protocol.h"
 #include "platform/host/links/tty_line_settings.h"
 #include "platform/host/test_hooks.h"
+#include "tests/support/loopback.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scripted_caller.h"
 
 namespace {
 
@@ -119,40 +121,6 @@ struct SocketPair {
         caller = -1;
     }
 };
-
-int ListenOnLoopback(uint16_t& port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(fd, 1);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-uint16_t FreeLoopbackPort()
-{
-    uint16_t port = 0;
-    close(ListenOnLoopback(port));
-    return port;
-}
-
-int ConnectToLoopback(uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    close(fd);
-    return -1;
-}
 
 // Connects once the door's listening link is up.
 int ConnectWhenListening(uint16_t port)
@@ -735,10 +703,8 @@ TEST(TelnetLink, EndsEachReadDuringEndlessNegotiationAndSendsOnlyAFewReplies)
     auto link = Open("fd:" + std::to_string(pair.door) + ",telnet");
     ASSERT_NE(link, nullptr);
     fcntl(pair.caller, F_SETFL, fcntl(pair.caller, F_GETFL) | O_NONBLOCK);
-    Bytes flood;
-    for (int option = 0; option < 256; ++option)
-        for (uint8_t verb : {Do, Dont, Will, Wont})
-            flood.insert(flood.end(), {Iac, verb, static_cast<uint8_t>(option)});
+    const std::string requests = TelnetNegotiationFlood();
+    const Bytes flood(requests.begin(), requests.end());
     // The caller sends requests without pause and never reads a reply.
     std::atomic<bool> stop{false};
     std::thread caller([&] {

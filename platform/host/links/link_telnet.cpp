@@ -1,6 +1,7 @@
 // Telnet over a socket link: the door's 0xFF bytes go out doubled, and the
 // caller's option negotiation is answered and taken out of what the UART
 // receives.
+#include <utility>
 #include <vector>
 
 #include "platform/host/links/link_kinds.h"
@@ -27,26 +28,21 @@ public:
             const std::size_t got = inner_->Receive(raw, limit);
             if (got == 0)
                 break;
-            undelivered_ += got;
             for (std::size_t i = 0; i < got; ++i) {
                 const TelnetEvent event = filter_.Step(raw[i]);
                 if (event.kind == TelnetEvent::Kind::Data) {
                     buffer[delivered++] = event.value;
-                    --undelivered_;
+                    continue;
                 }
-                else if (event.kind == TelnetEvent::Kind::Negotiation)
+                ++undelivered_;
+                if (event.kind == TelnetEvent::Kind::Negotiation)
                     SendRaw(negotiation_.Answer(event.verb, event.value));
             }
         }
         return delivered;
     }
 
-    std::size_t TakeUndeliveredCount() override
-    {
-        const std::size_t count = undelivered_;
-        undelivered_ = 0;
-        return count;
-    }
+    std::size_t TakeUndeliveredCount() override { return std::exchange(undelivered_, 0); }
 
     void Send(uint8_t byte) override
     {
