@@ -1,18 +1,18 @@
 #include "door/door_program.h"
 
+#include "base/door_info.h"
+#include "base/text_attribute.h"
 #include "door/give_back.h"
-#include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "runtime/program_end.h"
 #include "screen/console.h"
 #include "screen/door_output.h"
 #include "screen/rip_probe.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
 #include "setup/config.h"
-#include "base/door_info.h"
-#include "base/text_attribute.h"
 
 constinit bool GraphicsCaller = false;
 

@@ -1,14 +1,14 @@
 #include "door/give_back.h"
 
-#include "runtime/program_end.h"
+#include "base/door_info.h"
+#include "base/string_helpers.h"
+#include "base/text_attribute.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "runtime/program_end.h"
 #include "screen/door_output.h"
-#include "base/door_info.h"
-#include "base/text_attribute.h"
 #include "setup/number_syntax.h"
 #include "setup/text_file.h"
-#include "base/string_helpers.h"
 
 namespace {
 

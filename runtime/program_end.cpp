@@ -1,7 +1,7 @@
 #include "runtime/program_end.h"
 
-#include "platform/process.h"
 #include "base/short_string.h"
+#include "platform/process.h"
 
 constinit ShutdownRoutine ShutdownHook = nullptr;
 

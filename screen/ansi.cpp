@@ -1,9 +1,9 @@
 #include "screen/ansi.h"
 
-#include "screen/console.h"
 #include "base/control_codes.h"
 #include "base/string_helpers.h"
 #include "base/text_attribute.h"
+#include "screen/console.h"
 
 constinit String EscBuffer;
 constinit int16_t EscSavedColumn = 1;

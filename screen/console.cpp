@@ -1,10 +1,10 @@
 #include "screen/console.h"
 
-#include "runtime/program_end.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
 #include "base/control_codes.h"
 #include "base/string_helpers.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "runtime/program_end.h"
 
 constinit uint8_t LocalAttr = PlainAttr;
 

@@ -1,13 +1,13 @@
 #include "screen/door_output.h"
 
-#include "screen/ansi.h"
-#include "screen/console.h"
-#include "screen/status_line.h"
-#include "serial/serial_port.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
 #include "base/string_helpers.h"
 #include "base/text_attribute.h"
+#include "screen/ansi.h"
+#include "screen/console.h"
+#include "screen/status_line.h"
+#include "serial/serial_port.h"
 
 namespace {
 

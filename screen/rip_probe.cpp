@@ -1,9 +1,9 @@
 #include "screen/rip_probe.h"
 
-#include "screen/door_output.h"
-#include "serial/serial_port.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
+#include "screen/door_output.h"
+#include "serial/serial_port.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "screen/status_line.h"
 
-#include "platform/clock.h"
-#include "screen/console.h"
 #include "base/door_info.h"
 #include "base/string_helpers.h"
+#include "platform/clock.h"
+#include "screen/console.h"
 
 constinit int16_t SavedCursorShape = -1;
 

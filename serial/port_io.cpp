@@ -7,14 +7,14 @@
 // usable port thus runs to its normal end instead of ending itself for a
 // lost carrier, and WaitChar gives its time-out at once.
 #include "base/control_codes.h"
-#include "runtime/program_end.h"
 #include "platform/clock.h"
 #include "platform/hardware.h"
 #include "platform/idle.h"
 #include "platform/pic_registers.h"
+#include "platform/uart_registers.h"
+#include "runtime/program_end.h"
 #include "serial/serial_port.h"
 #include "serial/uart_access.h"
-#include "platform/uart_registers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Taking a COM port: address, vector and mask, the interrupt hook, the
 // modem-control lines, the FIFO, the line rate and the frame.
+#include "base/door_info.h"
 #include "platform/hardware.h"
 #include "platform/pic_registers.h"
+#include "platform/uart_registers.h"
 #include "serial/serial_port.h"
 #include "serial/uart_access.h"
-#include "platform/uart_registers.h"
-#include "base/door_info.h"
 
 constinit bool PortOpen = false;
 constinit uint16_t PortBase = 0;

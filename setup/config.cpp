@@ -1,15 +1,15 @@
 #include "setup/config.h"
 
-#include "runtime/program_end.h"
-#include "platform/process.h"
-#include "screen/console.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
+#include "base/string_helpers.h"
+#include "platform/process.h"
+#include "runtime/program_end.h"
+#include "screen/console.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
 #include "setup/setup_message.h"
 #include "setup/text_file.h"
-#include "base/string_helpers.h"
 
 namespace {
 

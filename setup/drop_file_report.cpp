@@ -1,8 +1,8 @@
 #include "setup/drop_file_report.h"
 
 #include "base/door_info.h"
-#include "setup/setup_message.h"
 #include "base/string_helpers.h"
+#include "setup/setup_message.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "base/door_info.h"
 #include "base/string_helpers.h"
-#include "setup/drop_file_report.h"
 #include "setup/door32_line.h"
+#include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
 #include "setup/text_file.h"

@@ -2,13 +2,13 @@
 // in the BBS user file USERS, 400 bytes a record.
 #include <stdint.h>
 
-#include "platform/files.h"
 #include "base/control_codes.h"
 #include "base/door_info.h"
+#include "base/string_helpers.h"
+#include "platform/files.h"
 #include "setup/drop_file_report.h"
 #include "setup/drop_files.h"
 #include "setup/number_syntax.h"
-#include "base/string_helpers.h"
 
 namespace {
 

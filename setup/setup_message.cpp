@@ -1,8 +1,8 @@
 #include "setup/setup_message.h"
 
+#include "base/control_codes.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"
-#include "base/control_codes.h"
 
 namespace {
 constexpr uint8_t SmallSquare = 254;

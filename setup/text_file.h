@@ -9,8 +9,8 @@
 // at the failure.
 #include <stdint.h>
 
-#include "platform/files.h"
 #include "base/short_string.h"
+#include "platform/files.h"
 
 constexpr uint16_t TextBufferSize = 128;
 constexpr uint8_t NumberTextLimit = 32;

@@ -2,9 +2,9 @@
 // start-up's INT 1Bh and 23h handlers.
 #include "platform/keyboard.h"
 
+#include "base/control_codes.h"
 #include "platform/dos/dos_services.h"
 #include "platform/idle.h"
-#include "base/control_codes.h"
 
 namespace {
 

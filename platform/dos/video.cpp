@@ -3,9 +3,9 @@
 // (INT 10h).
 #include "platform/video.h"
 
+#include "base/control_codes.h"
 #include "platform/dos/dos_services.h"
 #include "platform/hardware.h"
-#include "base/control_codes.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/end_signals.h"
 #include "platform/host/host.h"
-#include "platform/host/test_hooks.h"
-#include "platform/host/drives/dos_names.h"
-#include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/pc/machine.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/host/settings.h"
+#include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_view.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/host/test_hooks.h"
 #include "platform/process.h"
 
 namespace {

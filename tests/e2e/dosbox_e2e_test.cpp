@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <future>
 
+#include "tests/support/case_names.h"
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
-#include "tests/support/case_names.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/run_program.h"
 #include "base/string_helpers.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/host/terminal/cp437.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/tmux_pane.h"
-#include "platform/host/terminal/cp437.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <fstream>
 #include <string>
 
-#include "runtime/program_end.h"
-#include "platform/host/host.h"
-#include "platform/host/drives/dos_names.h"
-#include "platform/host/test_hooks.h"
-#include "screen/console.h"
 #include "base/door_info.h"
+#include "platform/host/drives/dos_names.h"
+#include "platform/host/host.h"
+#include "platform/host/test_hooks.h"
+#include "runtime/program_end.h"
+#include "screen/console.h"
 #include "setup/drop_files.h"
-#include "tests/support/program_end_trap.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/program_end_trap.h"
 
 namespace {
 

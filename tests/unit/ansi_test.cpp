@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/string_helpers.h"
 #include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
-#include "base/string_helpers.h"
 #include "tests/support/case_names.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "runtime/program_end.h"
 #include "platform/host/host.h"
 #include "platform/host/terminal/keyboard_source.h"
 #include "platform/host/test_hooks.h"
 #include "platform/keyboard.h"
+#include "runtime/program_end.h"
 #include "screen/console.h"
 #include "tests/support/program_end_trap.h"
 

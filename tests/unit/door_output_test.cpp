@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/test_hooks.h"
+#include "base/door_info.h"
 #include "platform/host/links/link.h"
+#include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "screen/door_output.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
-#include "base/door_info.h"
 
 namespace {
 

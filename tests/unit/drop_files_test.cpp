@@ -8,19 +8,19 @@
 #include <unistd.h>
 #include <vector>
 
-#include "runtime/program_end.h"
-#include "platform/host/host.h"
-#include "platform/host/drives/dos_names.h"
-#include "platform/host/test_hooks.h"
-#include "platform/host/settings.h"
-#include "screen/console.h"
 #include "base/door_info.h"
+#include "base/string_helpers.h"
+#include "platform/host/drives/dos_names.h"
+#include "platform/host/host.h"
+#include "platform/host/settings.h"
+#include "platform/host/test_hooks.h"
+#include "runtime/program_end.h"
+#include "screen/console.h"
 #include "setup/drop_files.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
-#include "base/string_helpers.h"
-#include "tests/support/door_call.h"
 
 namespace {
 

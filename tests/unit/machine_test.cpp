@@ -9,8 +9,8 @@
 
 #include "platform/host/pc/uart_model.h"
 #include "platform/pic_registers.h"
-#include "serial/serial_port.h"
 #include "platform/uart_registers.h"
+#include "serial/serial_port.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "setup/number_syntax.h"
 #include "base/string_helpers.h"
+#include "setup/number_syntax.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/door_info.h"
 #include "platform/host/test_hooks.h"
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"
-#include "base/door_info.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

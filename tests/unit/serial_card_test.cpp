@@ -7,10 +7,10 @@
 
 #include "platform/hardware.h"
 #include "platform/host/links/link.h"
-#include "platform/idle.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/uart_model.h"
+#include "platform/idle.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"
 #include "tests/support/machine_fixture.h"

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/door_info.h"
 #include "platform/hardware.h"
-#include "platform/host/test_hooks.h"
 #include "platform/host/pc/uart_model.h"
+#include "platform/host/test_hooks.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
-#include "base/door_info.h"
-#include "tests/support/machine_fixture.h"
 #include "tests/support/case_names.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/door_info.h"
 #include "platform/host/test_hooks.h"
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"
-#include "base/door_info.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "base/string_helpers.h"
 #include "platform/host/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
-#include "base/string_helpers.h"
 
 namespace {
 

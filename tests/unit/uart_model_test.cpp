@@ -6,8 +6,8 @@
 #include "platform/host/pc/byte_fifo.h"
 #include "platform/host/pc/uart_model.h"
 #include "platform/uart_registers.h"
-#include "tests/support/scripted_link.h"
 #include "tests/support/case_names.h"
+#include "tests/support/scripted_link.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 
 #include "platform/hardware.h"
 #include "platform/host/links/line_signals.h"
+#include "platform/host/links/link.h"
 #include "platform/host/pc/com_wiring.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/io_bus.h"
-#include "platform/host/links/link.h"
 #include "platform/host/pc/pic_model.h"
 #include "platform/host/pc/serial_card.h"
 #include "platform/host/pc/uart_model.h"
-#include "platform/process.h"
 #include "platform/pic_registers.h"
+#include "platform/process.h"
 #include "platform/uart_registers.h"
 
 namespace {

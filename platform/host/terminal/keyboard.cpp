@@ -10,11 +10,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "base/control_codes.h"
 #include "platform/host/links/line_signals.h"
+#include "platform/host/pc/video_memory.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/keyboard_source.h"
-#include "platform/host/pc/video_memory.h"
-#include "base/control_codes.h"
 
 namespace {
 

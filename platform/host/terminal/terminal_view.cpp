@@ -15,12 +15,12 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/terminal/cp437.h"
-#include "platform/host/terminal/terminal.h"
-#include "platform/host/pc/video_memory.h"
-#include "platform/video.h"
 #include "base/control_codes.h"
 #include "base/text_attribute.h"
+#include "platform/host/pc/video_memory.h"
+#include "platform/host/terminal/cp437.h"
+#include "platform/host/terminal/terminal.h"
+#include "platform/video.h"
 
 namespace {
 

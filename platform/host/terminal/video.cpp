@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/pc/machine.h"
-#include "platform/host/terminal/terminal_view.h"
-#include "platform/host/pc/video_memory.h"
-#include "platform/video.h"
 #include "base/text_attribute.h"
+#include "platform/host/pc/machine.h"
+#include "platform/host/pc/video_memory.h"
+#include "platform/host/terminal/terminal_view.h"
+#include "platform/video.h"
 
 namespace {
 
