@@ -1,34 +1,17 @@
-// The core's waits on the host: they sleep until the next tick, the next
-// byte on a link or the deadline, so a waiting door costs almost no CPU.
-#include <algorithm>
-#include <cstdint>
-
-#include "platform/clock.h"
-#include "platform/host/end_signals.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/machine.h"
-#include "platform/host/pc/video_memory.h"
+// The core's idle hint on the host: the program sleeps until the next tick
+// or the next byte on a link.
 #include "platform/idle.h"
+
+#include "platform/host/life/end_signals.h"
+#include "platform/host/life/sleep.h"
+#include "platform/host/pc/bios_tick.h"
+#include "platform/host/platform_call.h"
 
 void IdleHint()
 {
     TakeEndRequest();
-    MachineDeliverInterrupts();
-    HostRefreshScreen();
-    MachineSleepUntil(HostNextTickNanoseconds());
-    MachineDeliverInterrupts();
-}
-
-void WaitMilliseconds(uint16_t milliseconds)
-{
-    const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
-    HostRefreshScreen();
-    for (;;) {
-        TakeEndRequest();
-        MachineDeliverInterrupts();
-        const uint64_t now = HostMonotonicNanoseconds();
-        if (now >= deadline)
-            return;
-        MachineSleepUntil(std::min(deadline, HostNextTickNanoseconds()));
-    }
+    DeliverDueInterrupts();
+    RefreshLocalScreen();
+    HostSleepUntil(HostNextTickNanoseconds());
+    DeliverDueInterrupts();
 }

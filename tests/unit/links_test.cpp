@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
-#include "platform/host/links/link.h"
+#include "platform/host/links/hang_up.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/links/telnet_negotiation.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "platform/host/links/tty_line_settings.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/test_hooks.h"
 #include "tests/support/loopback.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"

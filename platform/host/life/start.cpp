@@ -1,29 +1,25 @@
-// Start and end of the host platform, and the process services of the core.
+// The start of the host program: settings, drives, signals, the sysop's
+// terminal and keyboard, the COM ports and what the end gives back.
 #include <cstdio>
 #include <unistd.h>
 
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/end_signals.h"
-#include "platform/host/host.h"
+#include "platform/host/life/com_wiring.h"
+#include "platform/host/life/end_signals.h"
+#include "platform/host/life/host.h"
+#include "platform/host/life/settings.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
-#include "platform/host/settings.h"
-#include "platform/host/terminal/keyboard_source.h"
+#include "platform/host/terminal/local_keyboard.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_view.h"
-#include "platform/host/test_hooks.h"
-#include "platform/process.h"
 
 namespace {
 
+constexpr int ComCount = Uart::ComPortCount;
+
 std::vector<std::string> programArguments;
-std::vector<std::function<void()>> exitActions;
-HostExitTrap exitTrap;
-bool standardOutputToError = false;
-// Standard output waits until the end of the program, after the terminal has
-// been given back: written while the door's screen is up it would be lost
-// with that screen.
-std::string pendingStandardOutput;
 
 // The terminal belongs to the caller when the stdio link runs on it.
 bool TerminalUsedByLink()
@@ -57,27 +53,18 @@ void SetUpTerminalAndKeyboard()
     }
     if (showScreen) {
         TerminalViewStart(TerminalFd());
-        HostSetScreenViewActive(true);
-        HostAtExit([] {
-            HostSetScreenViewActive(false);
-            TerminalViewStop();
-        });
+        HostAtExit(TerminalViewStop);
     }
 }
 
-void WritePendingStandardOutput()
+void RefuseComSetting(int com, const std::string& error)
 {
-    std::string text;
-    text.swap(pendingStandardOutput);
-    const int fd = standardOutputToError ? STDERR_FILENO : STDOUT_FILENO;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t result = write(fd, text.data() + written, text.size() - written);
-        if (result <= 0)
-            break;
-        written += static_cast<size_t>(result);
-    }
+    std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    HostEnd(1);
 }
+
+// A Ctrl-Break or an ending signal gives up the wait of a listening link.
+bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 
 } // namespace
 
@@ -86,52 +73,44 @@ void HostStart(const std::vector<std::string>& arguments)
     programArguments = arguments;
     SetSettings(ReadSettingsFromEnvironment());
     MountDrives(Settings().drives);
-    // Standard output belongs to the caller when a link runs on it.
-    standardOutputToError = StdioLinkConfigured();
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
-    MachineStart(Settings().comLinks);
+    StartComPorts(Settings().comLinks);
     HostAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())
         HostAtExit([dump] {
-            if (!HostWriteScreenDump(dump.c_str()))
+            if (!VideoMemoryWriteDump(dump.c_str()))
                 std::fprintf(stderr, "vellamore: cannot write the screen dump %s\n", dump.c_str());
         });
 }
 
-void HostAtExit(std::function<void()> action) { exitActions.push_back(std::move(action)); }
+const std::vector<std::string>& HostArguments() { return programArguments; }
 
-void HostSetExitTrap(HostExitTrap trap) { exitTrap = std::move(trap); }
-
-uint8_t ArgumentCount() { return static_cast<uint8_t>(programArguments.size() > 255 ? 255 : programArguments.size()); }
-
-void GetArgument(uint8_t index, String& argument)
+void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 {
-    argument.Clear();
-    if (index == 0 || index > programArguments.size())
-        return;
-    const std::string& text = programArguments[index - 1];
-    argument.Append(reinterpret_cast<const uint8_t*>(text.data()),
-                    static_cast<uint16_t>(text.size() > StringCapacity ? StringCapacity : text.size()));
-}
-
-void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
-{
-    pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
-}
-
-void ExitProcess(uint8_t exitCode)
-{
-    HostRefreshScreen();
-    std::vector<std::function<void()>> actions;
-    actions.swap(exitActions);
-    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
-        (*action)();
-    WritePendingStandardOutput();
-    if (exitTrap)
-        exitTrap(exitCode);
-    std::fflush(nullptr);
-    _exit(exitCode);
+    MachineReset();
+    // Every wiring is checked before any link opens: a bad one ends the
+    // program before a listening link waits for a caller.
+    std::array<ComWiring, ComCount> wirings{};
+    for (int com = 1; com <= ComCount; ++com) {
+        std::string error;
+        if (!ReadComWiring(comLinks[com - 1], wirings[com - 1], error))
+            RefuseComSetting(com, error);
+    }
+    for (int com = 1; com <= ComCount; ++com) {
+        const ComWiring& wiring = wirings[com - 1];
+        if (wiring.linkSetting.empty() || wiring.linkSetting == "none")
+            continue;
+        std::string error;
+        std::unique_ptr<Link> link = OpenLink(wiring.linkSetting, error, EndWaits);
+        if (!link) {
+            // A Ctrl-Break or an ending signal while a listening link waited
+            // for its caller ends the program as it would later.
+            TakeEndRequest(true);
+            RefuseComSetting(com, error);
+        }
+        MachineAttachLink(com, std::move(link), wiring.irq);
+    }
 }

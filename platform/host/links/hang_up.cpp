@@ -1,4 +1,4 @@
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 
 #include <csignal>
 
@@ -6,16 +6,6 @@ namespace {
 
 volatile sig_atomic_t hangUpSignalled = 0;
 bool installed = false;
-EndWaitingHook endWaiting = nullptr;
-TakeEndHook takeEnd = nullptr;
-
-constexpr int MaxLineTerminals = 4;
-struct LineTerminal {
-    volatile sig_atomic_t used;
-    int fd;
-    termios mode;
-};
-LineTerminal lineTerminals[MaxLineTerminals];
 
 void NoteHangUp(int) { hangUpSignalled = 1; }
 
@@ -41,45 +31,4 @@ void InstallLineSignalHandlers()
 
 bool HangUpSignalled() { return hangUpSignalled != 0; }
 
-// A test hook, declared in platform/host/test_hooks.h.
-void ClearHangUpSignal() { hangUpSignalled = 0; }
-
-void SetEndHooks(EndWaitingHook waiting, TakeEndHook take)
-{
-    endWaiting = waiting;
-    takeEnd = take;
-}
-
-bool EndWaiting() { return endWaiting != nullptr && endWaiting(); }
-
-void TakeWaitingEnd(WaitingEnd kind)
-{
-    if (takeEnd != nullptr)
-        takeEnd(kind);
-}
-
-void RememberLineTerminal(int fd, const termios& original)
-{
-    for (LineTerminal& terminal : lineTerminals) {
-        if (terminal.used)
-            continue;
-        terminal.fd = fd;
-        terminal.mode = original;
-        terminal.used = 1;
-        return;
-    }
-}
-
-void ForgetLineTerminal(int fd)
-{
-    for (LineTerminal& terminal : lineTerminals)
-        if (terminal.used && terminal.fd == fd)
-            terminal.used = 0;
-}
-
-void RestoreLineTerminals()
-{
-    for (LineTerminal& terminal : lineTerminals)
-        if (terminal.used)
-            tcsetattr(terminal.fd, TCSANOW, &terminal.mode);
-}
+void ForgetHangUp() { hangUpSignalled = 0; }

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 
 // A TCP connection to HOST:PORT.
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error);
 // Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
-// then closes the listening socket.
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error);
+// then closes the listening socket; gives up when `giveUp` says so.
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
+                                        GiveUpWaiting giveUp);
 // A connected socket handed down by the parent process, as descriptor `fd`.
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
 // Standard input and standard output of the process.

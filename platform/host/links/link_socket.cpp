@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -82,10 +82,10 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
 
 // Blocks until one caller connects; a SIGHUP, a Ctrl-Break or a signal
 // that ends the program meanwhile gives up.
-int AcceptOne(int listener, const std::string& where, std::string& error)
+int AcceptOne(int listener, const std::string& where, std::string& error, GiveUpWaiting giveUp)
 {
     for (;;) {
-        if (HangUpSignalled() || EndWaiting()) {
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp())) {
             error = "stopped waiting for a caller on " + where;
             return -1;
         }
@@ -108,6 +108,20 @@ bool IsSocket(int fd)
     return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+// Open, a socket, a stream, and connected to a peer.
+bool IsConnectedStreamSocket(int fd)
+{
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0 || !IsSocket(fd))
+        return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return false;
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error)
@@ -126,12 +140,13 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
     return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
 }
 
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error)
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
+                                        GiveUpWaiting giveUp)
 {
     const int listener = ListenOn(host, port, error);
     if (listener < 0)
         return nullptr;
-    const int fd = AcceptOne(listener, Where(host, port), error);
+    const int fd = AcceptOne(listener, Where(host, port), error, giveUp);
     close(listener);
     if (fd < 0)
         return nullptr;
@@ -149,4 +164,12 @@ std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)
     if (IsSocket(fd))
         return std::make_unique<FdLink>(fd, fd, FdIo::SharedSocket, true);
     return std::make_unique<FdLink>(fd, fd, FdIo::SharedPolled, true);
+}
+
+std::unique_ptr<Link> OpenCallerSocket(int fd)
+{
+    if (!IsConnectedStreamSocket(fd))
+        return nullptr;
+    std::string error;
+    return OpenLink("fd:" + std::to_string(fd) + ",telnet", error);
 }

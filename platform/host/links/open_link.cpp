@@ -2,8 +2,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/host/links/line_signals.h"
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
+
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -80,7 +81,8 @@ std::unique_ptr<Link> Failed(const std::string& setting, std::string& error)
 }
 
 // Opens the link without the telnet layer.
-std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, std::string& error)
+std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, std::string& error,
+                                   GiveUpWaiting giveUp)
 {
     std::unique_ptr<Link> link;
     std::string rest;
@@ -101,7 +103,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
             return Refuse(setting, "expected listen:PORT or listen:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
-        link = OpenListeningLink(host, port, error);
+        link = OpenListeningLink(host, port, error, giveUp);
     } else if (TakePrefix(base, FdPrefix, rest)) {
         unsigned long fd = 0;
         if (!ParseNumber(rest, HighestDescriptor, fd))
@@ -121,7 +123,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
 
 } // namespace
 
-std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
+std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, GiveUpWaiting giveUp)
 {
     std::string base = setting;
     bool telnet = false;
@@ -136,7 +138,7 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
         return Refuse(setting, ",telnet goes only after a socket link (stdio, tcp:, listen:, fd:)", error);
 
     InstallLineSignalHandlers();
-    std::unique_ptr<Link> link = OpenBaseLink(setting, base, error);
+    std::unique_ptr<Link> link = OpenBaseLink(setting, base, error, giveUp);
     if (link == nullptr || !telnet)
         return link;
     return WrapInTelnet(std::move(link));

@@ -1,8 +1,4 @@
-// The local keyboard: the controlling terminal in raw mode, or standard
-// input when it is no terminal and no link uses it. Ctrl-C (SIGINT) is
-// Ctrl-Break. What the terminal sends goes through the key decoder; standard
-// input gives its bytes as they are, as a DOS redirection would.
-#include "platform/keyboard.h"
+#include "platform/host/terminal/local_keyboard.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,10 +7,7 @@
 #include <unistd.h>
 
 #include "base/control_codes.h"
-#include "platform/host/links/line_signals.h"
-#include "platform/host/pc/video_memory.h"
 #include "platform/host/terminal/key_decoder.h"
-#include "platform/host/terminal/keyboard_source.h"
 
 namespace {
 
@@ -58,50 +51,55 @@ void KeyboardInstallBreakHandler()
     sigaction(SIGINT, &action, nullptr);
 }
 
-// A test hook, declared in platform/host/test_hooks.h.
-void KeyboardRaiseBreak() { breakPending.store(true); }
+void KeyboardNoteBreak() { breakPending.store(true); }
 
 bool KeyboardBreakPending() { return breakPending.load(); }
 
-int16_t KeyboardReadKey()
+bool KeyboardTakeBreak() { return breakPending.exchange(false); }
+
+bool KeyboardPresent() { return keyboardFd >= 0; }
+
+bool KeyboardKeyWaiting(uint8_t& key)
 {
-    HostRefreshScreen();
-    if (keyboardFd < 0)
-        return KeyEndOfInput;
-    for (;;) {
-        if (decodedNext < decodedCount)
-            return decodedKeys[decodedNext++];
-        if (breakPending.load())
-            return CtrlC;
-        TakeWaitingEnd(WaitingEnd::WithoutCtrlBreak);
-        if (fromTerminal && decoder.Pending()) {
-            const int ready = ByteWithin(SequenceWaitMilliseconds);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0) {
-                decodedCount = decoder.End(decodedKeys);
-                decodedNext = 0;
-                continue;
-            }
-        }
-        uint8_t byte = 0;
-        const ssize_t got = read(keyboardFd, &byte, 1);
-        if (got == 1) {
-            if (fromTerminal) {
-                decodedCount = decoder.Feed(byte, decodedKeys);
-                decodedNext = 0;
-                continue;
-            }
-            if (byte == Lf)
-                return Cr;
-            if (byte == Del)
-                return Bs;
-            return byte;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        return KeyEndOfInput;
+    if (decodedNext < decodedCount) {
+        key = decodedKeys[decodedNext++];
+        return true;
     }
+    if (!breakPending.load())
+        return false;
+    key = CtrlC;
+    return true;
 }
 
-bool TakeCtrlBreak() { return breakPending.exchange(false); }
+KeyboardRead KeyboardReadOn(uint8_t& key)
+{
+    if (fromTerminal && decoder.Pending()) {
+        const int ready = ByteWithin(SequenceWaitMilliseconds);
+        if (ready < 0 && errno == EINTR)
+            return KeyboardRead::Again;
+        if (ready <= 0) {
+            decodedCount = decoder.End(decodedKeys);
+            decodedNext = 0;
+            return KeyboardRead::Again;
+        }
+    }
+    uint8_t byte = 0;
+    const ssize_t got = read(keyboardFd, &byte, 1);
+    if (got == 1) {
+        if (fromTerminal) {
+            decodedCount = decoder.Feed(byte, decodedKeys);
+            decodedNext = 0;
+            return KeyboardRead::Again;
+        }
+        if (byte == Lf)
+            key = Cr;
+        else if (byte == Del)
+            key = Bs;
+        else
+            key = byte;
+        return KeyboardRead::Key;
+    }
+    if (got < 0 && errno == EINTR)
+        return KeyboardRead::Again;
+    return KeyboardRead::EndOfInput;
+}
