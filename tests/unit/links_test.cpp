@@ -535,7 +535,15 @@ TEST(OpenLink, RefusesBadSettingsWithAReason)
         {"tty:/dev/null", "/dev/null is not a serial device"},
         {"pty,telnet", ",telnet goes only after a socket link"},
         {"tty:/dev/ttyS0,telnet", ",telnet goes only after a socket link"},
-        {"tcp:localhost:23,rlogin", "the only option after a comma is telnet"},
+        {"tcp:localhost:23,rlogin", "the options after a comma are telnet and timeout=S"},
+        {"tcp:localhost:23,telnet,telnet", "telnet is given twice"},
+        {"tcp:localhost:23,timeout=0", "timeout= takes a number of seconds from 1 to 86400"},
+        {"tcp:localhost:23,timeout=86401", "timeout= takes a number of seconds from 1 to 86400"},
+        {"tcp:localhost:23,timeout=", "timeout= takes a number of seconds"},
+        {"tcp:localhost:23,timeout=2s", "timeout= takes a number of seconds"},
+        {"tcp:localhost:23,timeout=2,timeout=3", "timeout= is given twice"},
+        {"stdio,timeout=5", ",timeout= goes only after a link that waits"},
+        {"fd:0,timeout=5", ",timeout= goes only after a link that waits"},
         {"tcp:[::1:23", "expected tcp:HOST:PORT"},
     };
     for (const Case& c : cases) {
