@@ -6,8 +6,11 @@
 
 #include "platform/host/links/open_link.h"
 
-// A TCP connection to HOST:PORT.
-std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error);
+// A TCP connection to HOST:PORT; a dial that nobody answers gives up after
+// `timeoutSeconds`, or when `giveUp` says so.
+constexpr int DefaultDialSeconds = 5;
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                  std::string& error, GiveUpWaiting giveUp);
 // Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
 // then closes the listening socket; gives up when `giveUp` says so.
 std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
