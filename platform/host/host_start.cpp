@@ -12,6 +12,7 @@
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_view.h"
 #include "platform/host/test_hooks.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -130,6 +131,11 @@ void ExitProcess(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput();
+    // A run-time "path not found" names a DOS path; the sysop needs the host
+    // directory that was missing and the setting that maps its drive.
+    const std::string missing = MissingPathNote();
+    if (exitCode == DosError::PathNotFound && !missing.empty())
+        std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);
