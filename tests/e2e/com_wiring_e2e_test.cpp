@@ -95,8 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadWiringCase {
     const char* name;
     int com;
-    std::string option;
+    // After the caller's link on COM1; the whole setting on another port.
+    std::string setting;
+    std::string why;
 };
+
+constexpr const char* TakesANumber = "irq= takes a number from 2 to 15";
+constexpr const char* NoUart = "irq= wires a UART, and without a link there is none";
 
 class BadComWiring : public ComWiring, public ::testing::WithParamInterface<BadWiringCase> {};
 
@@ -106,17 +111,16 @@ TEST_P(BadComWiring, IsNamedOnStandardErrorAndNothingElseHappens)
     WriteCall();
     auto caller = ScriptedCaller::WaitingForTheDoor({});
     ProgramRun run = tree_.Run({tree_.ConfigPath()});
-    run.environment["VELLAMORE_COM1"] = caller->Setting() + (c.com == 1 ? c.option : "");
+    run.environment["VELLAMORE_COM1"] = caller->Setting() + (c.com == 1 ? c.setting : "");
     if (c.com != 1)
-        run.environment["VELLAMORE_COM" + std::to_string(c.com)] = "stdio" + c.option;
+        run.environment["VELLAMORE_COM" + std::to_string(c.com)] = c.setting;
     const ProgramResult result = RunVellamore(run);
     caller->Finish();
 
     EXPECT_EQ(result.exitCode, 1);
     const std::string variable = "vellamore: VELLAMORE_COM" + std::to_string(c.com) + ": bad setting";
     EXPECT_NE(result.standardError.find(variable), std::string::npos) << result.standardError;
-    EXPECT_NE(result.standardError.find("irq= takes a number from 2 to 15"), std::string::npos)
-        << result.standardError;
+    EXPECT_NE(result.standardError.find(c.why), std::string::npos) << result.standardError;
     EXPECT_TRUE(result.standardOutput.empty());
     EXPECT_FALSE(caller->Connected());
     EXPECT_FALSE(FileExistsOnHost(tree_.ScreenDumpPath()));
@@ -124,10 +128,12 @@ TEST_P(BadComWiring, IsNamedOnStandardErrorAndNothingElseHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, BadComWiring,
-                         ::testing::Values(BadWiringCase{"Irq16", 1, ",irq=16"},
-                                           BadWiringCase{"Irq1", 1, ",irq=1"},
-                                           BadWiringCase{"NoNumber", 1, ",telnet,irq=five"},
-                                           BadWiringCase{"OnComTwoBeforeComOneDials", 2, ",irq=0"}),
+                         ::testing::Values(BadWiringCase{"Irq16", 1, ",irq=16", TakesANumber},
+                                           BadWiringCase{"Irq1", 1, ",irq=1", TakesANumber},
+                                           BadWiringCase{"NoNumber", 1, ",telnet,irq=five", TakesANumber},
+                                           BadWiringCase{"OnComTwoBeforeComOneDials", 2, "stdio,irq=0", TakesANumber},
+                                           BadWiringCase{"OnAnEmptyLink", 2, ",irq=5", NoUart},
+                                           BadWiringCase{"OnNoUart", 2, "none,irq=5", NoUart}),
                          [](const ::testing::TestParamInfo<BadWiringCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -528,6 +528,48 @@ TEST_F(SerialLine, ATelnetCallerHearsNothingWhenThePortIsNeverOpened)
     }
 }
 
+// A line with nobody at its other end: the door waits for its caller no
+// longer than its bound, then ends as the line's kind says.
+struct AbsentCallerCase {
+    const char* name;
+    std::string options; // after the link
+    int exitCode;
+    double fewestSeconds, mostSeconds;
+    std::string report; // on standard error, after the link's setting
+};
+
+void PrintTo(const AbsentCallerCase& c, std::ostream* out) { *out << c.name; }
+
+class AbsentCaller : public SerialLine, public ::testing::WithParamInterface<AbsentCallerCase> {};
+
+TEST_P(AbsentCaller, EndsTheDoorWithinItsBound)
+{
+    const AbsentCallerCase& c = GetParam();
+    WriteCall();
+    BlackHoleOnLoopback blackHole;
+    const std::string setting = "tcp:127.0.0.1:" + std::to_string(blackHole.port()) + c.options;
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = RunDoor(setting);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
+    EXPECT_GE(seconds, c.fewestSeconds);
+    EXPECT_LE(seconds, c.mostSeconds);
+    const std::string report = "vellamore: VELLAMORE_COM1: link \"" + setting + "\": ";
+    EXPECT_NE(result.standardError.find(report), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find(c.report), std::string::npos) << result.standardError;
+    std::printf("%s: the door ended after %.2f s\n", c.name, seconds);
+    ExpectNodeFileUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SerialLine, AbsentCaller,
+    ::testing::Values(AbsentCallerCase{"ADialToABlackHole", "", 1, 4.5, 10.0, "no answer within 5 s"},
+                      AbsentCallerCase{"ADialToABlackHoleWithATimeout", ",timeout=1", 1, 0.9, 4.0,
+                                       "no answer within 1 s"}),
+    NameOfCase);
+
 TEST_F(SerialLine, ABadLinkSettingIsReportedOnStandardError)
 {
     WriteCall();

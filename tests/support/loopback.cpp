@@ -57,3 +57,23 @@ LoopbackPair ConnectOnLoopback()
     close(listener);
     return pair;
 }
+
+BlackHoleOnLoopback::BlackHoleOnLoopback()
+{
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // A queue of one, which the connection made here fills.
+    listen(listener_, 0);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    queued_ = ConnectToLoopback(port_);
+}
+
+BlackHoleOnLoopback::~BlackHoleOnLoopback()
+{
+    if (queued_ >= 0)
+        close(queued_);
+    close(listener_);
+}

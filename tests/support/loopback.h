@@ -16,3 +16,20 @@ int ListenOnLoopback(uint16_t& port);
 uint16_t FreeLoopbackPort();
 // A socket connected to the loopback port; -1 when nothing answers there.
 int ConnectToLoopback(uint16_t port);
+
+// A loopback port where a dial is never answered: its listener never
+// accepts and its queue is full, so the kernel drops every further
+// connection request. Both stay as long as the object.
+class BlackHoleOnLoopback {
+public:
+    BlackHoleOnLoopback();
+    ~BlackHoleOnLoopback();
+    BlackHoleOnLoopback(const BlackHoleOnLoopback&) = delete;
+    BlackHoleOnLoopback& operator=(const BlackHoleOnLoopback&) = delete;
+    uint16_t port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int queued_ = -1;
+    uint16_t port_ = 0;
+};

@@ -10,6 +10,8 @@
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "tests/support/case_names.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/short_strings.h"
 
 namespace {
 
@@ -20,17 +22,6 @@ constexpr uint8_t StatusFillerAttr = 0x70;
 constexpr int WorkRows = 23;
 
 const std::string Esc = "\x1b";
-
-uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1]; }
-uint8_t CharAt(int column, int row) { return CellAt(column, row) & 0xFF; }
-uint8_t AttrAt(int column, int row) { return CellAt(column, row) >> 8; }
-
-String Text(const std::string& bytes)
-{
-    String text;
-    text.Append(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
-    return text;
-}
 
 // The work window filled with dots, the status rows with S in the status
 // colour, so that any write outside the window shows.
@@ -197,7 +188,7 @@ TEST_P(AnsiTable, EndsAsTheTableSays)
     ResetScreen(c.startColumn, c.startRow, c.startAttr);
     for (const std::string& write : c.writes) {
         ASSERT_LE(write.size(), StringCapacity);
-        LocalWrite(Text(write));
+        LocalWrite(AsString(write));
     }
     EXPECT_EQ(ConsoleColumn(), c.endColumn);
     EXPECT_EQ(ConsoleRow(), c.endRow);
@@ -231,7 +222,7 @@ Snapshot Take()
 {
     const VideoState& video = HostVideo();
     return {std::vector<uint16_t>(video.cells, video.cells + 80 * 25), ConsoleColumn(), ConsoleRow(), LocalAttr,
-            std::string(reinterpret_cast<const char*>(EscBuffer.chars), EscBuffer.length)};
+            AsStd(EscBuffer)};
 }
 
 TEST(AnsiInterpreter, GivesTheSameResultWhereverTheInputIsSplit)
@@ -239,14 +230,14 @@ TEST(AnsiInterpreter, GivesTheSameResultWhereverTheInputIsSplit)
     const std::string input = "ab" + Esc + "[1;33;44mC" + Esc + "[3;70H\tx\b" + Esc + "[s" + Esc + "y" + Esc + Esc +
                               "[2A" + Esc + "[K" + Esc + "[u" + Esc + "[0m" + Esc + "[;" + "\x7f" + Esc + "[12";
     ResetScreen(1, 1, 7);
-    LocalWrite(Text(input));
+    LocalWrite(AsString(input));
     const Snapshot whole = Take();
     for (size_t cut = 0; cut <= input.size(); ++cut)
         for (size_t second = cut; second <= input.size(); second += 3) {
             ResetScreen(1, 1, 7);
-            LocalWrite(Text(input.substr(0, cut)));
-            LocalWrite(Text(input.substr(cut, second - cut)));
-            LocalWrite(Text(input.substr(second)));
+            LocalWrite(AsString(input.substr(0, cut)));
+            LocalWrite(AsString(input.substr(cut, second - cut)));
+            LocalWrite(AsString(input.substr(second)));
             ASSERT_EQ(Take(), whole) << "cuts at " << cut << " and " << second;
         }
 }
@@ -254,13 +245,13 @@ TEST(AnsiInterpreter, GivesTheSameResultWhereverTheInputIsSplit)
 TEST(AnsiInterpreter, KeepsAnOpenSequenceInEscBufferBetweenWrites)
 {
     ResetScreen(1, 1, 7);
-    LocalWrite(Text(Esc));
+    LocalWrite(AsString(Esc));
     EXPECT_EQ(EscBuffer.length, 1);
-    LocalWrite(Text("["));
+    LocalWrite(AsString("["));
     EXPECT_EQ(EscBuffer.length, 2);
-    LocalWrite(Text("12;3"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(EscBuffer.chars), EscBuffer.length), Esc + "[12;3");
-    LocalWrite(Text("H"));
+    LocalWrite(AsString("12;3"));
+    EXPECT_EQ(AsStd(EscBuffer), Esc + "[12;3");
+    LocalWrite(AsString("H"));
     EXPECT_EQ(EscBuffer.length, 0);
     EXPECT_EQ(ConsoleColumn(), 3);
     EXPECT_EQ(ConsoleRow(), 12);
@@ -269,8 +260,8 @@ TEST(AnsiInterpreter, KeepsAnOpenSequenceInEscBufferBetweenWrites)
 TEST(AnsiInterpreter, CapsEscBufferAt255Bytes)
 {
     ResetScreen(1, 1, 7);
-    LocalWrite(Text(Esc + "[" + std::string(200, '1')));
-    LocalWrite(Text(std::string(200, ';')));
+    LocalWrite(AsString(Esc + "[" + std::string(200, '1')));
+    LocalWrite(AsString(std::string(200, ';')));
     EXPECT_EQ(EscBuffer.length, 255);
     EXPECT_EQ(EscBuffer.chars[254], ';');
     EXPECT_EQ(EscBuffer.chars[201], '1');
@@ -283,7 +274,7 @@ TEST(AnsiInterpreter, ShowsAName255CharactersLongWithoutLeavingTheWindow)
     std::string name;
     for (int i = 0; i < 255; ++i)
         name.push_back(static_cast<char>(32 + i % 95));
-    LocalWrite(Text(name));
+    LocalWrite(AsString(name));
     EXPECT_EQ(ConsoleRow(), 23);
     EXPECT_EQ(ConsoleColumn(), 255 % 80 + 1);
     EXPECT_EQ(CharAt(1, 20), ' ');
@@ -308,7 +299,7 @@ TEST(AnsiInterpreter, ScrollsANarrowWindowWithinItsColumns)
 {
     ResetScreen(1, 1, 7);
     ConsoleSetWindow(11, 3, 20, 6);
-    LocalWrite(Text("row1\r\nrow2\r\nrow3\r\nrow4\r\nrow5"));
+    LocalWrite(AsString("row1\r\nrow2\r\nrow3\r\nrow4\r\nrow5"));
     EXPECT_EQ(CharAt(11, 3), 'r');
     EXPECT_EQ(CharAt(14, 3), '2');
     EXPECT_EQ(CharAt(14, 6), '5');
@@ -322,14 +313,14 @@ TEST(AnsiInterpreter, ScrollsANarrowWindowWithinItsColumns)
 
 TEST(TakeNumber, TakesLeadingDigitsModulo65536)
 {
-    String text = Text("65537;2H");
+    String text = AsString("65537;2H");
     EXPECT_EQ(TakeNumber(text), 1);
     EXPECT_TRUE(text.Equals(";2H"));
 }
 
 TEST(TakeNumber, GivesZeroAndLeavesTextWithoutDigits)
 {
-    String text = Text(";7m");
+    String text = AsString(";7m");
     EXPECT_EQ(TakeNumber(text), 0);
     EXPECT_TRUE(text.Equals(";7m"));
     String empty;

@@ -34,6 +34,9 @@ TEST(ComWiring, TakesTheIrqOptionOutAndLeavesTheLinkSetting)
         {"stdio,irq=5x", false, "", 0},
         {"stdio,irq=005", false, "", 0},
         {"stdio,irq=5,irq=5", false, "", 0},
+        {",irq=5", false, "", 0},
+        {"none,irq=5", false, "", 0},
+        {"none", true, "none", 0},
     };
     for (const WiringCase& c : cases) {
         SCOPED_TRACE(c.setting);

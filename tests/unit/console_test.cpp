@@ -10,6 +10,7 @@
 #include "runtime/program_end.h"
 #include "screen/console.h"
 #include "tests/support/program_end_trap.h"
+#include "tests/support/screen_cells.h"
 
 namespace {
 
@@ -27,16 +28,6 @@ protected:
         ReleaseProgramEnds();
         ShutdownHook = nullptr;
         KeyboardUse(-1, false);
-    }
-
-    static uint8_t Char(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1] & 0xFF; }
-    static uint8_t Attr(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1] >> 8; }
-    static std::string Row(int row)
-    {
-        std::string text;
-        for (int column = 1; column <= 80; ++column)
-            text.push_back(static_cast<char>(Char(column, row)));
-        return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
     void Keys(const std::string& typed)
@@ -74,12 +65,12 @@ TEST_F(Console, WrapsPastTheLastColumnAndScrollsTheWindowOnly)
     ConsolePutChar('z'); // last cell of the window: wrap, and scroll from the bottom row
     EXPECT_EQ(ConsoleColumn(), 1);
     EXPECT_EQ(ConsoleRow(), 23);
-    EXPECT_EQ(Row(1), "B");
-    EXPECT_EQ(Row(22), std::string("W") + std::string(78, ' ') + "z");
-    EXPECT_EQ(Row(23), "");
-    EXPECT_EQ(Attr(1, 23), 0x1E);
-    EXPECT_EQ(Row(24), "X"); // rows outside the window stay
-    EXPECT_EQ(Row(25), "Y");
+    EXPECT_EQ(TrimmedRowText(1), "B");
+    EXPECT_EQ(TrimmedRowText(22), std::string("W") + std::string(78, ' ') + "z");
+    EXPECT_EQ(TrimmedRowText(23), "");
+    EXPECT_EQ(AttrAt(1, 23), 0x1E);
+    EXPECT_EQ(TrimmedRowText(24), "X"); // rows outside the window stay
+    EXPECT_EQ(TrimmedRowText(25), "Y");
 }
 
 TEST_F(Console, ControlCharactersMoveTheCursor)
@@ -94,9 +85,9 @@ TEST_F(Console, ControlCharactersMoveTheCursor)
     EXPECT_EQ(ConsoleColumn(), 1);
     ConsolePutChar(8); // BS in the first column does nothing
     EXPECT_EQ(ConsoleColumn(), 1);
-    EXPECT_EQ(Row(1), "ab");
+    EXPECT_EQ(TrimmedRowText(1), "ab");
     ConsolePutChar(7); // BEL is sounded, not drawn
-    EXPECT_EQ(Row(2), "");
+    EXPECT_EQ(TrimmedRowText(2), "");
 }
 
 TEST_F(Console, IgnoresWindowsAndMovesThatDoNotFit)
@@ -116,7 +107,7 @@ TEST_F(Console, IgnoresWindowsAndMovesThatDoNotFit)
     EXPECT_EQ(ConsoleColumn(), 5);
     EXPECT_EQ(ConsoleRow(), 2);
     ConsolePutChar('q');
-    EXPECT_EQ(Char(15, 4), 'q');
+    EXPECT_EQ(CharAt(15, 4), 'q');
 }
 
 TEST_F(Console, ClearsWindowAndLineInTheCurrentAttribute)
@@ -125,17 +116,17 @@ TEST_F(Console, ClearsWindowAndLineInTheCurrentAttribute)
     ConsoleMoveTo(4, 1);
     LocalAttr = 0x70;
     ConsoleClearToEol();
-    EXPECT_EQ(Row(1), "012");
-    EXPECT_EQ(Attr(3, 1), 7);
-    EXPECT_EQ(Attr(4, 1), 0x70);
-    EXPECT_EQ(Attr(80, 1), 0x70);
+    EXPECT_EQ(TrimmedRowText(1), "012");
+    EXPECT_EQ(AttrAt(3, 1), 7);
+    EXPECT_EQ(AttrAt(4, 1), 0x70);
+    EXPECT_EQ(AttrAt(80, 1), 0x70);
     EXPECT_EQ(ConsoleColumn(), 4);
 
     ConsoleSetWindow(1, 24, 80, 25);
     ConsoleClearWindow();
-    EXPECT_EQ(Attr(1, 24), 0x70);
-    EXPECT_EQ(Attr(80, 25), 0x70);
-    EXPECT_EQ(Attr(80, 23), 7);
+    EXPECT_EQ(AttrAt(1, 24), 0x70);
+    EXPECT_EQ(AttrAt(80, 25), 0x70);
+    EXPECT_EQ(AttrAt(80, 23), 7);
     EXPECT_EQ(ConsoleRow(), 1);
 }
 
@@ -145,7 +136,7 @@ TEST_F(Console, WritesNumbersRightAligned)
     ConsoleWriteNumber(-5, 3);
     ConsoleWriteNumber(1000, 3);
     ConsoleWriteNumber(-42, 0);
-    EXPECT_EQ(Row(1), "  5 -51000-42");
+    EXPECT_EQ(TrimmedRowText(1), "  5 -51000-42");
 }
 
 TEST_F(Console, LineInputEditsAndStopsAt126Characters)
@@ -154,7 +145,7 @@ TEST_F(Console, LineInputEditsAndStopsAt126Characters)
     Keys("JOHM\bN SMITH\n");
     ConsoleReadLine(line);
     EXPECT_TRUE(line.Equals("JOHN SMITH"));
-    EXPECT_EQ(Row(1), "JOHN SMITH");
+    EXPECT_EQ(TrimmedRowText(1), "JOHN SMITH");
     EXPECT_EQ(ConsoleRow(), 2);
 
     Keys(std::string(130, 'x') + "\n");
@@ -190,7 +181,7 @@ TEST_F(Console, CtrlBreakIsTakenAtTheNextOutput)
     } catch (const ProgramEnded& end) {
         EXPECT_EQ(end.exitCode, 255);
     }
-    EXPECT_EQ(Row(1), "^C");
+    EXPECT_EQ(TrimmedRowText(1), "^C");
     EXPECT_EQ(ConsoleRow(), 2);
     EXPECT_EQ(hookRuns, 1);
 }
@@ -212,7 +203,7 @@ TEST_F(Console, CtrlBreakDuringTheShutdownDoesNotCutItShort)
         EXPECT_EQ(end.exitCode, 0);
     }
     EXPECT_EQ(charactersWritten, 2);
-    EXPECT_EQ(Row(1), "ab");
+    EXPECT_EQ(TrimmedRowText(1), "ab");
     TakeCtrlBreak();
 }
 

@@ -14,23 +14,12 @@
 #include "screen/door_output.h"
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/short_strings.h"
 
 namespace {
 
 const std::string Esc = "\x1b";
-
-String Text(const std::string& bytes)
-{
-    String text;
-    text.Append(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
-    return text;
-}
-
-std::string Bytes(const String& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
-
-uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1]; }
-uint8_t CharAt(int column, int row) { return CellAt(column, row) & 0xFF; }
-uint8_t AttrAt(int column, int row) { return CellAt(column, row) >> 8; }
 
 // The caller's end of COM1: takes every byte at once and keeps it.
 class CallerLink : public Link {
@@ -54,7 +43,7 @@ TEST(BuildColorSequence, StatesTheWholeColourFromAReset)
         {0x35, Esc + "[0;35;46m"},       {0x107, Esc + "[0;37;40m"},     {0x8C, Esc + "[0;5;1;31;40m"},
     };
     for (const auto& [attribute, sequence] : cases)
-        EXPECT_EQ(Bytes(BuildColorSequence(attribute)), sequence) << "attribute " << attribute;
+        EXPECT_EQ(AsStd(BuildColorSequence(attribute)), sequence) << "attribute " << attribute;
 }
 
 TEST(BuildColorSequence, LeavesTheLocalInterpreterOnTheSameAttribute)
@@ -76,7 +65,7 @@ protected:
         ConsoleSetWindow(1, 1, 80, 23);
         EscBuffer.Clear();
         DoorInfo = DoorInfoRecord{};
-        DoorInfo.FullName = Text("JOHN SMITH");
+        DoorInfo.FullName = AsString("JOHN SMITH");
         SavedCursorShape = -1;
         HostSetTimeOfDayOverride(0, 0, 0);
         MachineReset();
@@ -112,16 +101,16 @@ TEST_F(DoorOutput, SendsTheCallerWhatTheTablesSay)
     const std::string plain = Esc + "[0;37;40m";
     const std::string crlf = "\r\n";
     const std::vector<OutputCase> cases = {
-        {"write", true, 2400, 7, [] { DoorWrite(Text("Hi")); }, "Hi", 7},
-        {"write local", true, 0, 7, [] { DoorWrite(Text("Hi")); }, "", 7},
-        {"write empty", true, 2400, 7, [] { DoorWrite(Text("")); }, "", 7},
-        {"write passes sequences and LF raw", false, 2400, 7, [] { DoorWrite(Text(Esc + "[1;31mA\nB")); }, Esc + "[1;31mA\nB", 0x0C},
-        {"write line", true, 2400, 201, [] { DoorWriteLn(Text("Hi")); }, "Hi" + plain + crlf + Esc + "[0;5;1;34;41m", 201},
-        {"write line no ANSI", false, 2400, 201, [] { DoorWriteLn(Text("Hi")); }, "Hi" + crlf, 201},
-        {"write line empty", true, 2400, 0x1E, [] { DoorWriteLn(Text("")); }, plain + crlf + Esc + "[0;1;33;44m", 0x1E},
-        {"write line empty no ANSI", false, 2400, 0x1E, [] { DoorWriteLn(Text("")); }, crlf, 0x1E},
-        {"write line local", true, 0, 201, [] { DoorWriteLn(Text("Hi")); }, "", 201},
-        {"write line local no ANSI", false, 0, 201, [] { DoorWriteLn(Text("Hi")); }, "", 201},
+        {"write", true, 2400, 7, [] { DoorWrite(AsString("Hi")); }, "Hi", 7},
+        {"write local", true, 0, 7, [] { DoorWrite(AsString("Hi")); }, "", 7},
+        {"write empty", true, 2400, 7, [] { DoorWrite(AsString("")); }, "", 7},
+        {"write passes sequences and LF raw", false, 2400, 7, [] { DoorWrite(AsString(Esc + "[1;31mA\nB")); }, Esc + "[1;31mA\nB", 0x0C},
+        {"write line", true, 2400, 201, [] { DoorWriteLn(AsString("Hi")); }, "Hi" + plain + crlf + Esc + "[0;5;1;34;41m", 201},
+        {"write line no ANSI", false, 2400, 201, [] { DoorWriteLn(AsString("Hi")); }, "Hi" + crlf, 201},
+        {"write line empty", true, 2400, 0x1E, [] { DoorWriteLn(AsString("")); }, plain + crlf + Esc + "[0;1;33;44m", 0x1E},
+        {"write line empty no ANSI", false, 2400, 0x1E, [] { DoorWriteLn(AsString("")); }, crlf, 0x1E},
+        {"write line local", true, 0, 201, [] { DoorWriteLn(AsString("Hi")); }, "", 201},
+        {"write line local no ANSI", false, 0, 201, [] { DoorWriteLn(AsString("Hi")); }, "", 201},
         {"set colour", true, 2400, 7, [] { DoorSetColor(9, 12); }, Esc + "[0;5;1;34;41m", 201},
         {"set black on black", true, 2400, 7, [] { DoorSetColor(0, 0); }, Esc + "[0;30;40m", 0},
         {"set colour local", true, 0, 7, [] { DoorSetColor(14, 1); }, "", 0x1E},
@@ -131,7 +120,7 @@ TEST_F(DoorOutput, SendsTheCallerWhatTheTablesSay)
         {"clear no ANSI", false, 2400, 0x1E, [] { DoorClearScreen(); }, "\f", 0x1E},
         {"clear local", true, 0, 0x1E, [] { DoorClearScreen(); }, "", 0x1E},
         {"local colour never reaches the caller", false, 2400, 7, [] { LocalSetColor(10, 0); }, "", 10},
-        {"remote write ignores the rate", true, 0, 7, [] { RemoteWrite(Text("x" + Esc + "[2J")); }, "x" + Esc + "[2J", 7},
+        {"remote write ignores the rate", true, 0, 7, [] { RemoteWrite(AsString("x" + Esc + "[2J")); }, "x" + Esc + "[2J", 7},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +141,7 @@ TEST_F(DoorOutput, ShowsTheSameTextLocally)
     DoorInfo.BaudRate = 2400;
     LocalAttr = 0x1E;
     ConsoleMoveTo(5, 3);
-    DoorWrite(Text("Hi" + Esc + "[0;1;31;40mX"));
+    DoorWrite(AsString("Hi" + Esc + "[0;1;31;40mX"));
     EXPECT_EQ(CellAt(5, 3), 0x1E00 | 'H');
     EXPECT_EQ(CellAt(6, 3), 0x1E00 | 'i');
     EXPECT_EQ(CellAt(7, 3), 0x0C00 | 'X');
@@ -163,7 +152,7 @@ TEST_F(DoorOutput, BreaksTheLineInLightGreyOnBlack)
 {
     ConsoleMoveTo(1, 23);
     LocalAttr = 0x4E;
-    DoorWriteLn(Text("last"));
+    DoorWriteLn(AsString("last"));
     EXPECT_EQ(ConsoleRow(), 23);
     EXPECT_EQ(ConsoleColumn(), 1);
     EXPECT_EQ(CellAt(1, 22), 0x4E00 | 'l') << "the text keeps its colour and scrolls up";
@@ -177,7 +166,7 @@ TEST_F(DoorOutput, BreaksTheLineInTheCurrentColourWithoutAnsi)
     DoorInfo.AnsiEnabled = false;
     ConsoleMoveTo(1, 23);
     LocalAttr = 0x4E;
-    DoorWriteLn(Text("last"));
+    DoorWriteLn(AsString("last"));
     EXPECT_EQ(CellAt(1, 23), 0x4E20);
     EXPECT_EQ(LocalAttr, 0x4E);
 }
@@ -211,7 +200,7 @@ TEST_F(DoorOutput, TouchesNoPortWhenThePortIsClosed)
     DoorInfo.BaudRate = 2400;
     std::vector<MachineEvent> trace;
     MachineTrace(&trace);
-    DoorWriteLn(Text("Hi"));
+    DoorWriteLn(AsString("Hi"));
     DoorSetColor(9, 12);
     DoorClearScreen();
     MachineTrace(nullptr);

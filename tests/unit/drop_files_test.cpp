@@ -21,20 +21,13 @@
 #include "tests/support/door_call.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/run_program.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/short_strings.h"
 
 namespace {
 
 
 using Fields = std::map<std::string, std::string>;
-
-std::string AsStd(const String& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
-
-String AsString(const std::string& text)
-{
-    String result;
-    result.Append(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
-    return result;
-}
 
 // Every field of the record as text, so that a comparison also shows the
 // fields a reader must leave alone.
@@ -229,18 +222,10 @@ protected:
             EXPECT_EQ(end.exitCode, 0);
             EXPECT_EQ(ConsoleColumn(), 1) << "the report ends with a line break";
             EXPECT_EQ(ConsoleRow(), 2) << "the report ends with a line break";
-            return ScreenRow(1);
+            return TrimmedRowText(1);
         }
-        EXPECT_EQ(ScreenRow(1), "") << "a reader that returns writes nothing";
+        EXPECT_EQ(TrimmedRowText(1), "") << "a reader that returns writes nothing";
         return "";
-    }
-
-    static std::string ScreenRow(int row)
-    {
-        std::string text;
-        for (int column = 1; column <= 80; ++column)
-            text.push_back(static_cast<char>(HostVideo().cells[(row - 1) * 80 + column - 1] & 0xFF));
-        return text.substr(0, text.find_last_not_of(' ') + 1);
     }
 
     TempDir drive;

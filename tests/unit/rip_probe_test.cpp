@@ -9,6 +9,7 @@
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/short_strings.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
 
 TEST(RipProbeText, IsTheQueryAndThreeRubOutGroups)
 {
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(RipProbeText.chars), RipProbeText.length), Probe);
+    EXPECT_EQ(AsStd(RipProbeText), Probe);
 }
 
 TEST_F(RipProbe, RipTerminalAnswerIsReadToTheEnd)

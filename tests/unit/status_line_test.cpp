@@ -8,23 +8,13 @@
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"
+#include "tests/support/screen_cells.h"
+#include "tests/support/short_strings.h"
 
 namespace {
 
 constexpr uint8_t Status = 112;
 constexpr uint16_t StartShape = 0x0607;
-
-uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1]; }
-uint8_t CharAt(int column, int row) { return CellAt(column, row) & 0xFF; }
-uint8_t AttrAt(int column, int row) { return CellAt(column, row) >> 8; }
-
-std::string ScreenRow(int row)
-{
-    std::string text;
-    for (int column = 1; column <= 80; ++column)
-        text.push_back(static_cast<char>(CharAt(column, row)));
-    return text;
-}
 
 // An 80-column row of blanks with texts placed at 1-based columns.
 std::string Layout(const std::vector<std::pair<int, std::string>>& items)
@@ -33,13 +23,6 @@ std::string Layout(const std::vector<std::pair<int, std::string>>& items)
     for (const auto& [column, text] : items)
         row.replace(static_cast<size_t>(column - 1), text.size(), text);
     return row;
-}
-
-String Text(const std::string& bytes)
-{
-    String text;
-    text.Append(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()));
-    return text;
 }
 
 class StatusLine : public ::testing::Test {
@@ -51,7 +34,7 @@ protected:
         ConsoleSetWindow(1, 1, 80, 23);
         LocalAttr = 7;
         DoorInfo = DoorInfoRecord{};
-        DoorInfo.FullName = Text("JOHN SMITH");
+        DoorInfo.FullName = AsString("JOHN SMITH");
         DoorInfo.StartTime = {10, 0, 0};
         SavedCursorShape = -1;
         Now(10, 0, 0);
@@ -71,7 +54,7 @@ protected:
 
     static void ExpectStatusRow(int row, const std::string& expected)
     {
-        EXPECT_EQ(ScreenRow(row), expected) << "screen row " << row;
+        EXPECT_EQ(RowText(row), expected) << "screen row " << row;
         for (int column = 1; column <= 80; ++column)
             EXPECT_EQ(AttrAt(column, row), Status) << "column " << column << " row " << row;
     }
@@ -106,7 +89,7 @@ TEST_F(StatusLine, CentresTheTitleAndTheRate)
     for (const CentredCase& c : cases) {
         SCOPED_TRACE(c.baudRate);
         DoorInfo.BaudRate = c.baudRate;
-        DoorInfo.StatusTitle = Text(c.title);
+        DoorInfo.StatusTitle = AsString(c.title);
         DrawStatusLine(true);
         ExpectStatusRow(24, c.row24);
         ExpectStatusRow(25, c.row25);
@@ -115,14 +98,14 @@ TEST_F(StatusLine, CentresTheTitleAndTheRate)
 
 TEST_F(StatusLine, WritesATitleTooLongToCentreWhereTheNameEnded)
 {
-    DoorInfo.StatusTitle = Text(std::string(80, 'T'));
+    DoorInfo.StatusTitle = AsString(std::string(80, 'T'));
     DrawStatusLine(true);
     // The title runs from column 13 over the rest of row 24 and on into row 25,
     // which the later items overwrite in place.
-    EXPECT_EQ(ScreenRow(24).substr(0, 12), " JOHN SMITH ");
-    EXPECT_EQ(ScreenRow(24).substr(12, 53), std::string(53, 'T'));
-    EXPECT_EQ(ScreenRow(24).substr(65), "Time On  :   0T");
-    EXPECT_EQ(ScreenRow(25).substr(0, 12), "TSecurity Le");
+    EXPECT_EQ(RowText(24).substr(0, 12), " JOHN SMITH ");
+    EXPECT_EQ(RowText(24).substr(12, 53), std::string(53, 'T'));
+    EXPECT_EQ(RowText(24).substr(65), "Time On  :   0T");
+    EXPECT_EQ(RowText(25).substr(0, 12), "TSecurity Le");
 }
 
 TEST_F(StatusLine, ShowsANegativeTimeLeft)
@@ -130,7 +113,7 @@ TEST_F(StatusLine, ShowsANegativeTimeLeft)
     DoorInfo.MinutesLeft = 0;
     Now(10, 5, 0);
     DrawStatusLine(true);
-    EXPECT_EQ(ScreenRow(25).substr(65), "Time Left : -5 ");
+    EXPECT_EQ(RowText(25).substr(65), "Time Left : -5 ");
 }
 
 TEST_F(StatusLine, DrawsTheKeyPage)
@@ -147,11 +130,11 @@ TEST_F(StatusLine, WithoutClearOverwritesOnlyWhatItWrites)
     DrawStatusLine(false);
     EXPECT_EQ(CharAt(1, 24), 'x');
     EXPECT_EQ(AttrAt(1, 24), 0x4F);
-    EXPECT_EQ(ScreenRow(24).substr(1, 11), "JOHN SMITH ");
+    EXPECT_EQ(RowText(24).substr(1, 11), "JOHN SMITH ");
     EXPECT_EQ(AttrAt(12, 24), Status);
     EXPECT_EQ(CharAt(13, 24), 'x');
     EXPECT_EQ(AttrAt(13, 24), 0x4F);
-    EXPECT_EQ(ScreenRow(25).substr(65, 14), "Time Left : 60");
+    EXPECT_EQ(RowText(25).substr(65, 14), "Time Left : 60");
     EXPECT_EQ(CharAt(80, 25), 'x');
 }
 
@@ -198,7 +181,7 @@ TEST_F(StatusLine, DoesNothingWhenDisabled)
     ConsoleMoveTo(3, 4);
     LocalAttr = 0x21;
     DrawStatusLine(true);
-    EXPECT_EQ(ScreenRow(24), std::string(80, 'x'));
+    EXPECT_EQ(RowText(24), std::string(80, 'x'));
     EXPECT_EQ(AttrAt(40, 25), 0x4F);
     EXPECT_EQ(ConsoleColumn(), 3);
     EXPECT_EQ(ConsoleRow(), 4);
@@ -255,8 +238,8 @@ TEST_F(StatusLine, ShowsTheCallClockAfterMidnight)
     DoorInfo.StartTime = {23, 50, 0};
     Now(0, 2, 0);
     DrawStatusLine(true);
-    EXPECT_EQ(ScreenRow(24).substr(65, 14), "Time On  :  12");
-    EXPECT_EQ(ScreenRow(25).substr(65, 14), "Time Left : 48");
+    EXPECT_EQ(RowText(24).substr(65, 14), "Time On  :  12");
+    EXPECT_EQ(RowText(25).substr(65, 14), "Time Left : 48");
 }
 
 } // namespace

@@ -9,17 +9,9 @@
 #include "platform/host/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
+#include "tests/support/short_strings.h"
 
 namespace {
-
-String HostName(const std::string& path)
-{
-    String name;
-    name.Append(reinterpret_cast<const uint8_t*>(path.data()), static_cast<uint16_t>(path.size()));
-    return name;
-}
-
-std::string AsStd(const String& text) { return std::string(reinterpret_cast<const char*>(text.chars), text.length); }
 
 // Steps: T text, N number, S skip. Each T and N adds its value to the
 // results; the latched error is looked at after the last step.
@@ -65,7 +57,7 @@ TEST(TextFile, ReadingStepsFollowTheDosTextRules)
     for (const ReadCase& c : ReadCases) {
         WriteFile(dir / "case.txt", c.content);
         TextReader reader;
-        ASSERT_EQ(TextOpen(reader, HostName(dir / "case.txt")), 0) << c.name;
+        ASSERT_EQ(TextOpen(reader, AsString(dir / "case.txt")), 0) << c.name;
         std::vector<std::string> results;
         for (const char* step = c.steps; *step != '\0'; ++step) {
             if (*step == 'T') {
@@ -93,7 +85,7 @@ TEST(TextFile, ALongLineGivesItsFirst255Characters)
     for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
         WriteFile(dir / "long.txt", longLine + lineEnd + "next" + lineEnd);
         TextReader reader;
-        ASSERT_EQ(TextOpen(reader, HostName(dir / "long.txt")), 0);
+        ASSERT_EQ(TextOpen(reader, AsString(dir / "long.txt")), 0);
         String value;
         TextReadString(reader, value);
         EXPECT_EQ(AsStd(value), std::string(255, 'x'));
@@ -108,7 +100,7 @@ TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)
     MountDrives({});
     TempDir dir;
     TextWriter writer;
-    ASSERT_EQ(TextCreate(writer, HostName(dir / "out.txt")), 0);
+    ASSERT_EQ(TextCreate(writer, AsString(dir / "out.txt")), 0);
     std::string expected;
     for (int i = 0; i < 50; ++i) {
         String line;

@@ -6,8 +6,11 @@
 
 #include "platform/host/links/link.h"
 
-// A TCP connection to HOST:PORT.
-std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error);
+// A TCP connection to HOST:PORT; a dial that nobody answers gives up after
+// `timeoutSeconds`.
+constexpr int DefaultDialSeconds = 5;
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                  std::string& error);
 // Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
 // then closes the listening socket.
 std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error);

@@ -1,6 +1,8 @@
 // Socket links: an outgoing TCP connection, a listening socket that takes
 // one caller, and a socket inherited from the BBS.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,7 +18,10 @@
 
 namespace {
 
-constexpr int AcceptPollMilliseconds = 200;
+using Clock = std::chrono::steady_clock;
+
+// Waits on a socket look this often for a signal that ends them.
+constexpr int SignalPollMilliseconds = 200;
 
 struct AddressList {
     addrinfo* first = nullptr;
@@ -90,7 +95,7 @@ int AcceptOne(int listener, const std::string& where, std::string& error)
             return -1;
         }
         pollfd entry{listener, POLLIN, 0};
-        if (poll(&entry, 1, AcceptPollMilliseconds) <= 0)
+        if (poll(&entry, 1, SignalPollMilliseconds) <= 0)
             continue;
         const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0)
@@ -102,6 +107,37 @@ int AcceptOne(int listener, const std::string& where, std::string& error)
     }
 }
 
+// Connects without blocking past `deadline` (errno ETIMEDOUT then), nor past
+// a SIGHUP, a Ctrl-Break or a signal that ends the program.
+bool ConnectBefore(int fd, const addrinfo& address, Clock::time_point deadline)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (connect(fd, address.ai_addr, address.ai_addrlen) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    for (;;) {
+        if (HangUpSignalled() || EndWaiting()) {
+            errno = EINTR;
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        pollfd entry{fd, POLLOUT, 0};
+        if (poll(&entry, 1, static_cast<int>(std::min<long long>(left, SignalPollMilliseconds))) <= 0)
+            continue;
+        int result = 0;
+        socklen_t length = sizeof result;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) != 0)
+            return false;
+        errno = result;
+        return result == 0;
+    }
+}
+
 bool IsSocket(int fd)
 {
     struct stat status{};
@@ -110,17 +146,22 @@ bool IsSocket(int fd)
 
 } // namespace
 
-std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, std::string& error)
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                  std::string& error)
 {
     AddressList list;
     if (!Resolve(host, port, false, list, error))
         return nullptr;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;
-    const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
-        return connect(socketFd, address.ai_addr, address.ai_addrlen) == 0;
+    const int fd = FirstUsableSocket(list, lastError, [deadline](int socketFd, const addrinfo& address) {
+        return ConnectBefore(socketFd, address, deadline);
     });
     if (fd < 0) {
-        error = "cannot connect to " + Where(host, port) + ": " + std::strerror(lastError);
+        const std::string why = lastError == ETIMEDOUT
+                                    ? "no answer within " + std::to_string(timeoutSeconds) + " s"
+                                    : std::strerror(lastError);
+        error = "cannot connect to " + Where(host, port) + ": " + why;
         return nullptr;
     }
     return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);

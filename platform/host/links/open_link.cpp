@@ -8,9 +8,13 @@
 
 namespace {
 
-constexpr const char TelnetSuffix[] = ",telnet";
 constexpr const char Forms[] =
     "stdio, tcp:HOST:PORT, listen:[HOST:]PORT, fd:N, pty or tty:DEVICE, with ,telnet after a socket link";
+
+constexpr std::string_view TelnetOption = "telnet";
+constexpr std::string_view TimeoutOption = "timeout=";
+// A day: longer than any call a BBS gives.
+constexpr unsigned long LongestTimeoutSeconds = 86400;
 
 constexpr std::string_view TcpPrefix = "tcp:";
 constexpr std::string_view ListenPrefix = "listen:";
@@ -79,9 +83,55 @@ std::unique_ptr<Link> Failed(const std::string& setting, std::string& error)
     return nullptr;
 }
 
-// Opens the link without the telnet layer.
-std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, std::string& error)
+// What follows the link's commas.
+struct LinkOptions {
+    bool telnet = false;
+    int timeoutSeconds = 0; // 0: not given
+};
+
+bool ReadOptions(const std::string& setting, std::string& base, LinkOptions& options, std::string& error)
 {
+    const std::size_t comma = setting.find(',');
+    base = setting.substr(0, comma);
+    std::size_t start = comma;
+    while (start != std::string::npos) {
+        const std::size_t next = setting.find(',', start + 1);
+        const std::string option =
+            setting.substr(start + 1, next == std::string::npos ? std::string::npos : next - start - 1);
+        start = next;
+        std::string seconds;
+        if (option == TelnetOption) {
+            if (options.telnet) {
+                Refuse(setting, "telnet is given twice", error);
+                return false;
+            }
+            options.telnet = true;
+        } else if (TakePrefix(option, TimeoutOption, seconds)) {
+            unsigned long value = 0;
+            if (options.timeoutSeconds != 0) {
+                Refuse(setting, "timeout= is given twice", error);
+                return false;
+            }
+            if (!ParseNumber(seconds, LongestTimeoutSeconds, value) || value == 0) {
+                Refuse(setting, "timeout= takes a number of seconds from 1 to " + std::to_string(LongestTimeoutSeconds),
+                       error);
+                return false;
+            }
+            options.timeoutSeconds = static_cast<int>(value);
+        } else {
+            Refuse(setting, "the options after a comma are telnet and timeout=S", error);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens the link without the telnet layer.
+std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, const LinkOptions& options,
+                                   std::string& error)
+{
+    if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix))
+        return Refuse(setting, ",timeout= goes only after a link that waits (tcp:)", error);
     std::unique_ptr<Link> link;
     std::string rest;
     if (base == "stdio") {
@@ -94,7 +144,8 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
             return Refuse(setting, "expected tcp:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
-        link = OpenTcpLink(host, port, error);
+        link = OpenTcpLink(host, port, options.timeoutSeconds != 0 ? options.timeoutSeconds : DefaultDialSeconds,
+                           error);
     } else if (TakePrefix(base, ListenPrefix, rest)) {
         std::string host, port = rest;
         if (rest.find(':') != std::string::npos && !SplitHostPort(rest, host, port))
@@ -123,21 +174,16 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
 
 std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
 {
-    std::string base = setting;
-    bool telnet = false;
-    const std::size_t comma = setting.find(',');
-    if (comma != std::string::npos) {
-        if (setting.substr(comma) != TelnetSuffix)
-            return Refuse(setting, "the only option after a comma is telnet", error);
-        base = setting.substr(0, comma);
-        telnet = true;
-    }
-    if (telnet && (base == "pty" || StartsWith(base, TtyPrefix)))
+    std::string base;
+    LinkOptions options;
+    if (!ReadOptions(setting, base, options, error))
+        return nullptr;
+    if (options.telnet && (base == "pty" || StartsWith(base, TtyPrefix)))
         return Refuse(setting, ",telnet goes only after a socket link (stdio, tcp:, listen:, fd:)", error);
 
     InstallLineSignalHandlers();
-    std::unique_ptr<Link> link = OpenBaseLink(setting, base, error);
-    if (link == nullptr || !telnet)
+    std::unique_ptr<Link> link = OpenBaseLink(setting, base, options, error);
+    if (link == nullptr || !options.telnet)
         return link;
     return WrapInTelnet(std::move(link));
 }

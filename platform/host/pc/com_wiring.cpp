@@ -10,6 +10,7 @@ constexpr std::string_view IrqOption = "irq=";
 // IRQ 0 and 1 are the timer and the keyboard; a card cannot use them.
 constexpr int LowestCardIrq = 2;
 constexpr std::size_t LongestIrq = 2;
+constexpr std::string_view NoUart = "none";
 
 bool ParseIrq(std::string_view text, int& irq)
 {
@@ -53,6 +54,10 @@ bool ReadComWiring(const std::string& setting, ComWiring& wiring, std::string& e
             error = "bad setting \"" + setting + "\": irq= takes a number from 2 to 15";
             return false;
         }
+    }
+    if (wiring.irq != 0 && (wiring.linkSetting.empty() || wiring.linkSetting == NoUart)) {
+        error = "bad setting \"" + setting + "\": irq= wires a UART, and without a link there is none";
+        return false;
     }
     return true;
 }

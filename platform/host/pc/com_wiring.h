@@ -10,5 +10,6 @@ struct ComWiring {
 
 // Takes ",irq=N" (N from 2 to 15) out of `setting`, wherever it stands
 // among the options after the link. False, with `error` set, when it is
-// malformed, out of range or given twice.
+// malformed, out of range, given twice, or given without a link (empty or
+// "none": no UART to wire).
 bool ReadComWiring(const std::string& setting, ComWiring& wiring, std::string& error);

@@ -1,0 +1,23 @@
+#include "tests/support/screen_cells.h"
+
+#include "platform/host/test_hooks.h"
+
+uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1]; }
+
+uint8_t CharAt(int column, int row) { return CellAt(column, row) & 0xFF; }
+
+uint8_t AttrAt(int column, int row) { return CellAt(column, row) >> 8; }
+
+std::string RowText(int row)
+{
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+        text.push_back(static_cast<char>(CharAt(column, row)));
+    return text;
+}
+
+std::string TrimmedRowText(int row)
+{
+    const std::string text = RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}

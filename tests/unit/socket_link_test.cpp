@@ -1,0 +1,149 @@
+// Socket links: an inherited socket, a dialled caller, a listening door.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/host/links/fd_link.h"
+#include "platform/host/links/link.h"
+#include "tests/support/link_peer.h"
+#include "tests/support/loopback.h"
+
+namespace {
+
+TEST(SocketLink, CarriesBytesBothWaysOnAnInheritedSocket)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->CarrierDetect());
+    EXPECT_TRUE(link->ClearToSend());
+    ExpectBytesBothWays(*link, pair.caller);
+}
+
+TEST(SocketLink, DropsCarrierWhenTheCallerHangsUpAfterDeliveringWhatCameBefore)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    WriteToPeer(pair.caller, B("bye"));
+    pair.HangUpCaller();
+    EXPECT_TRUE(link->CarrierDetect());
+    EXPECT_EQ(Text(ReceiveFromLink(*link, 3)), "bye");
+    uint8_t byte;
+    EXPECT_EQ(link->Receive(&byte, 1), 0u);
+    EXPECT_FALSE(link->CarrierDetect());
+    EXPECT_EQ(link->WaitDescriptor(), -1);
+    // Bytes for a caller who is gone are dropped, never waited for.
+    EXPECT_TRUE(link->ClearToSend());
+    link->Send('x');
+}
+
+TEST(SocketLink, DropsCarrierWhenAWriteFindsTheCallerGone)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    shutdown(pair.caller, SHUT_RDWR);
+    link->Send('x');
+    EXPECT_FALSE(link->CarrierDetect());
+}
+
+TEST(SocketLink, ConnectsToACallerWithTcp)
+{
+    uint16_t port = 0;
+    const int listener = ListenOnLoopback(port);
+    auto link = Open("tcp:127.0.0.1:" + std::to_string(port));
+    ASSERT_NE(link, nullptr);
+    const int caller = accept(listener, nullptr, nullptr);
+    close(listener);
+    ExpectBytesBothWays(*link, caller);
+    close(caller);
+    EXPECT_EQ(ReceiveFromLink(*link, 1).size(), 0u);
+    EXPECT_FALSE(link->CarrierDetect());
+}
+
+TEST(SocketLink, ListeningTakesOneCallerAndClosesTheListeningSocket)
+{
+    const uint16_t port = FreeLoopbackPort();
+    auto opening = std::async(std::launch::async, [port] { return Open("listen:127.0.0.1:" + std::to_string(port)); });
+    const int caller = ConnectWhenListening(port);
+    ASSERT_GE(caller, 0);
+    auto link = opening.get();
+    ASSERT_NE(link, nullptr);
+    ExpectBytesBothWays(*link, caller);
+    EXPECT_EQ(ConnectToLoopback(port), -1);
+    close(caller);
+}
+
+TEST(SocketLink, ListensOnAllAddressesWithoutAHost)
+{
+    const uint16_t port = FreeLoopbackPort();
+    auto opening = std::async(std::launch::async, [port] { return Open("listen:" + std::to_string(port)); });
+    const int caller = ConnectWhenListening(port);
+    ASSERT_GE(caller, 0);
+    auto link = opening.get();
+    ASSERT_NE(link, nullptr);
+    ExpectBytesBothWays(*link, caller);
+    close(caller);
+}
+
+TEST(SocketLink, IsNotClearToSendWhileMoreThanTheLimitWaitsAndCatchesUpInOrder)
+{
+    SocketPair pair;
+    const int small = 4096;
+    setsockopt(pair.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setsockopt(pair.caller, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    Bytes sent;
+    while (link->ClearToSend() && sent.size() < 4 * FdLink::OutgoingLimit) {
+        const uint8_t byte = static_cast<uint8_t>(sent.size() * 7);
+        link->Send(byte);
+        sent.push_back(byte);
+    }
+    EXPECT_FALSE(link->ClearToSend());
+    EXPECT_TRUE(link->CarrierDetect());
+    auto reading = std::async(std::launch::async, [&pair, &sent] { return ReadFromPeer(pair.caller, sent.size()); });
+    // The link sends what waits whenever it is asked about the line.
+    for (int rounds = 0; !link->ClearToSend() && rounds < PatienceMilliseconds; ++rounds)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(link->ClearToSend());
+    link->Close();
+    EXPECT_EQ(reading.get(), sent);
+}
+
+TEST(SocketLink, CloseSendsWhatIsStillBuffered)
+{
+    SocketPair pair;
+    const int small = 4096;
+    setsockopt(pair.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    const Bytes sent(100000, 'Z');
+    SendToLink(*link, sent);
+    auto reading = std::async(std::launch::async, [&pair, &sent] { return ReadFromPeer(pair.caller, sent.size()); });
+    link->Close();
+    EXPECT_EQ(reading.get(), sent);
+}
+
+TEST(SocketLink, SendsInBatchesWhenFlushedOrWhenABatchIsFull)
+{
+    SocketPair pair;
+    auto link = Open("fd:" + std::to_string(pair.door));
+    ASSERT_NE(link, nullptr);
+    for (int i = 0; i < 10; ++i)
+        link->Send('a');
+    EXPECT_TRUE(DrainPeer(pair.caller).empty());
+    EXPECT_EQ(link->WriteWaitDescriptor(), pair.door);
+    link->Flush();
+    EXPECT_EQ(DrainPeer(pair.caller), Bytes(10, 'a'));
+    EXPECT_EQ(link->WriteWaitDescriptor(), -1);
+    for (std::size_t i = 0; i < FdLink::SendBatch; ++i)
+        link->Send('b');
+    EXPECT_EQ(DrainPeer(pair.caller), Bytes(FdLink::SendBatch, 'b'));
+}
+
+} // namespace
