@@ -36,9 +36,9 @@ enum class Rule : uint8_t {
     WithAlias,         // the text, and Alias becomes a copy of it
     HoldFirstName,     // the text is kept for the next row
     FirstBlankLast,    // held text, one blank, this text; Alias becomes a copy
-    PortDigit,         // the 4th character alone: "0".."9" give 0..9, anything else 0
+    PortDigit,         // the 4th character alone, or a bare digit: "0".."9" give 0..9, anything else 0
     RateCode,          // CALLINFO.BBS rate code 0..5
-    SecondsToMinutes,  // seconds stored in 16 bits, then divided by 60
+    SecondsToMinutes,  // whole seconds (a decimal fraction dropped) stored in 16 bits, then divided by 60
     NumberWhenPort,    // read only when ComPort is not 0; otherwise 0 and the line passed over
     TrueWhen,          // the flag is whether the text equals the keyword
     SetWhen,           // the flag becomes true when the text equals the keyword
@@ -354,16 +354,23 @@ void StoreNumber(Field field, int32_t value)
 
 constexpr uint8_t PortDigitIndex = 3;
 
-// The port of a text such as "COM1:". A line too short to hold a 4th
-// character names no port.
-int16_t PortDigit(const String& line)
+int16_t DigitValue(uint8_t ch)
 {
-    if (line.length <= PortDigitIndex)
-        return 0;
-    const uint8_t ch = line[PortDigitIndex];
     if (ch < '0' || ch > '9')
         return 0;
     return static_cast<int16_t>(ch - '0');
+}
+
+// The port of a text such as "COM1:", or of a bare digit ("1", as WWIV
+// writes CALLINFO.BBS). Any other line too short to hold a 4th character
+// names no port.
+int16_t PortDigit(const String& line)
+{
+    if (line.length == 1)
+        return DigitValue(line[0]);
+    if (line.length <= PortDigitIndex)
+        return 0;
+    return DigitValue(line[PortDigitIndex]);
 }
 
 // CALLINFO.BBS line 2. A code outside 0..5 leaves BaudRate as it was.
@@ -461,7 +468,8 @@ void ApplyNumber(const Row& row, TextReader& reader, HeldValues& held)
         StoreNumber(row.field, TextReadNumber(reader));
         return;
     case Rule::SecondsToMinutes: {
-        const int16_t seconds = Low16(TextReadNumber(reader));
+        // WWIV writes the seconds with two decimals.
+        const int16_t seconds = Low16(TextReadWholePart(reader));
         // Signed 16-bit division: the quotient goes toward zero.
         DoorInfo.MinutesLeft = static_cast<int16_t>(seconds / 60);
         return;

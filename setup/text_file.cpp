@@ -32,12 +32,18 @@ bool Peek(TextReader& reader, uint8_t& ch)
 
 void Advance(TextReader& reader) { ++reader.bufferPos; }
 
-// Passes over the rest of the line: behind the next CR and one LF after it.
+// CR LF, a lone CR and a lone LF each end a line: DOS files end lines with
+// CR LF, and BBSes on Linux write their files with LF alone.
+bool EndsLine(uint8_t ch) { return ch == Cr || ch == Lf; }
+
+// Passes over the rest of the line: behind the next line end.
 void SkipRestOfLine(TextReader& reader)
 {
     uint8_t ch;
     while (Peek(reader, ch)) {
         Advance(reader);
+        if (ch == Lf)
+            return;
         if (ch == Cr) {
             if (Peek(reader, ch) && ch == Lf)
                 Advance(reader);
@@ -47,6 +53,8 @@ void SkipRestOfLine(TextReader& reader)
 }
 
 bool Usable(const TextReader& reader) { return reader.open && reader.error == 0; }
+
+enum class Fraction : uint8_t { Refused, Dropped };
 
 uint16_t Flush(TextWriter& writer)
 {
@@ -88,14 +96,16 @@ void TextReadString(TextReader& reader, String& value)
         return;
     }
     uint8_t ch;
-    while (Peek(reader, ch) && ch != Cr) {
+    while (Peek(reader, ch) && !EndsLine(ch)) {
         value.Append(ch);
         Advance(reader);
     }
     SkipRestOfLine(reader);
 }
 
-int32_t TextReadNumber(TextReader& reader)
+namespace {
+
+int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
 {
     if (!Usable(reader)) {
         if (!reader.open && reader.error == 0)
@@ -116,11 +126,19 @@ int32_t TextReadNumber(TextReader& reader)
     if (length == 0)
         return 0;
 
+    if (fraction == Fraction::Dropped)
+        length = static_cast<uint8_t>(WholePartLength(text, length));
     int32_t value = 0;
     if (!ParseNumber(text, length, value) && reader.error == 0)
         reader.error = InvalidNumericFormat;
     return reader.error == 0 ? value : 0;
 }
+
+} // namespace
+
+int32_t TextReadNumber(TextReader& reader) { return ReadNumberStep(reader, Fraction::Refused); }
+
+int32_t TextReadWholePart(TextReader& reader) { return ReadNumberStep(reader, Fraction::Dropped); }
 
 void TextSkipLine(TextReader& reader)
 {

@@ -21,3 +21,5 @@ CallerLineResult AttachCallerSocket(int32_t handle)
     MachineAttachLink(CallerCom, std::move(link));
     return CallerLineResult::Attached;
 }
+
+bool CallerLineSet() { return MachineUart(CallerCom) != nullptr; }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "platform/file_codes.h"
+#include "platform/host/drives/dos_names.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/test_hooks.h"
@@ -48,6 +50,11 @@ void HostEnd(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput();
+    // A run-time "path not found" names a DOS path; the sysop needs the host
+    // directory that was missing and the setting that maps its drive.
+    const std::string missing = MissingPathNote();
+    if (exitCode == DosError::PathNotFound && !missing.empty())
+        std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);
