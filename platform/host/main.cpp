@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/host/life/host.h"
-#include "platform/process.h"
+#include "platform/core_entries.h"
 
 int main(int argc, char** argv)
 {
