@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host/life/host.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv)

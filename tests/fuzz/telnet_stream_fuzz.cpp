@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "tests/fuzz/fuzz_check.h"

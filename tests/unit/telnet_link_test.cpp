@@ -7,7 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/links/telnet_negotiation.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "tests/support/link_peer.h"

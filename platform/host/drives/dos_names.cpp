@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_codes.h"
 #include "platform/host/drives/dos_errors.h"
 
 namespace {
@@ -38,7 +38,7 @@ bool SameIgnoringCase(const std::string& a, const char* b)
 std::string DosText(const String& name)
 {
     std::string text;
-    const uint8_t length = name.length < DosNameLimit ? name.length : DosNameLimit;
+    const uint8_t length = DosNameLength(name);
     for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
         text.push_back(static_cast<char>(name.chars[i]));
     return text;

@@ -1,9 +1,8 @@
 #pragma once
 // The line side of a virtual UART: what connects COMn to a real caller.
+// Each host has its own kinds of link; the model sees only this.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 
 class Link {
 public:
@@ -41,8 +40,3 @@ public:
     // Sends what is still buffered and closes the line.
     virtual void Close() {}
 };
-
-// Opens a link from its setting ("stdio", "tcp:HOST:PORT", "listen:[HOST:]PORT",
-// "fd:N", "pty", "tty:DEVICE", with ",telnet" after a socket link).
-// Returns null and sets `error` when the setting is bad or the link fails.
-std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error);

@@ -1,13 +1,14 @@
-#include "platform/host/end_signals.h"
+#include "platform/host/life/end_signals.h"
 
 #include <csignal>
 #include <unistd.h>
 
-#include "platform/host/links/line_signals.h"
+#include "platform/core_entries.h"
+#include "platform/host/links/hang_up.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
-#include "platform/host/terminal/keyboard_source.h"
+#include "platform/host/terminal/local_keyboard.h"
 #include "platform/host/terminal/terminal.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -47,10 +48,6 @@ void InstallEndSignalHandlers()
     // SIGHUP is the line's; without a line it is one of ours, so its
     // handler is there from the start, not only once a link opens.
     InstallLineSignalHandlers();
-    // The host's own waits (accept, key read) give way to these requests;
-    // a Ctrl-Break there only where the core cannot take it.
-    SetEndHooks([] { return PendingEndRequest(true) != EndRequest::None; },
-                [](WaitingEnd kind) { TakeEndRequest(kind == WaitingEnd::WithCtrlBreak); });
 }
 
 EndRequest PendingEndRequest(bool withCtrlBreak)

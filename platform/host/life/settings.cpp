@@ -1,4 +1,4 @@
-#include "platform/host/settings.h"
+#include "platform/host/life/settings.h"
 
 #include <cctype>
 #include <cstdlib>

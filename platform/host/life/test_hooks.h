@@ -1,13 +1,16 @@
 #pragma once
 // What the tests reach in the host beyond the platform interface: the
-// machine they script and watch, the clocks they hold, the screen they
-// reset, and the ends they catch. Every hook that only tests call is
-// declared here; the rooms below define them.
-#include <cstddef>
+// machine they script and watch (pc/machine.h), the clocks they hold, the
+// screen they reset, the sleep and start they drive, and the ends they
+// catch. Every hook that only tests call is declared here and defined in
+// this room.
 #include <cstdint>
 #include <functional>
-#include <vector>
 
+#include "platform/host/life/host.h"
+#include "platform/host/life/host_clock.h"
+#include "platform/host/life/sleep.h"
+#include "platform/host/pc/bios_tick.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
@@ -16,14 +19,6 @@
 // process, and must not return (it throws).
 using HostExitTrap = std::function<void(int exitCode)>;
 void HostSetExitTrap(HostExitTrap trap);
-
-// Bytes COMn's card took from its link that are still on their way to the
-// receiver.
-std::size_t MachineBytesOnTheLine(int com);
-
-// Records every event of the core on the machine into `trace`, in order,
-// until called with null.
-void MachineTrace(std::vector<MachineEvent>* trace);
 
 // The fake monotonic clock: while it is on, it moves only when advanced
 // (HostAdvanceFakeClock), or when the program sleeps.

@@ -1,4 +1,4 @@
-#include "platform/host/pc/com_wiring.h"
+#include "platform/host/life/com_wiring.h"
 
 #include <string_view>
 
