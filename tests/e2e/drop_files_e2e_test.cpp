@@ -323,23 +323,51 @@ struct RealBbsRun {
     const char* fullName; // as the status line shows them; null: the rows scrolled
     const char* rate;
     int minutesLeft;
+    int securityLevel;
     int node; // where the time goes back
 };
 
 void PrintTo(const RealBbsRun& run, std::ostream* out) { *out << run.name; }
 
 const std::vector<RealBbsRun> RealBbsRuns = {
-    {"WWIV DOOR.SYS", "GAP", "wwiv-door_sys/door.sys", "door.sys", "Pat Caller", "(38400)", 48, 1},
-    {"WWIV DORINFO1.DEF", "RBBS", "wwiv-dorinfo1_def/dorinfo1.def", "dorinfo1.def", "PAT CALLER", "(38400)", 48, 1},
+    {"WWIV DOOR.SYS", "GAP", "wwiv-door_sys/door.sys", "door.sys", "Pat Caller", "(38400)", 48, 50, 1},
+    {"WWIV DORINFO1.DEF", "RBBS", "wwiv-dorinfo1_def/dorinfo1.def", "dorinfo1.def", "PAT CALLER", "(38400)", 48, 50, 1},
     // WWIV writes the rate code 3 (9600) for every rate it has no code for,
     // and no node line: the file ends at line 31.
-    {"WWIV CALLINFO.BBS", "WC", "wwiv-callinfo_bbs/callinfo.bbs", "callinfo.bbs", "Pat Caller", "(9600)", 48, 0},
+    {"WWIV CALLINFO.BBS", "WC", "wwiv-callinfo_bbs/callinfo.bbs", "callinfo.bbs", "Pat Caller", "(9600)", 48, 50, 0},
     // 2997.00 seconds left.
-    {"WWIV CHAIN.TXT", "WWIV", "wwiv-chain_txt/chain.txt", "chain.txt", "Pat Caller", "(38400)", 49, 1},
+    {"WWIV CHAIN.TXT", "WWIV", "wwiv-chain_txt/chain.txt", "chain.txt", "Pat Caller", "(38400)", 49, 50, 1},
     // Comm type 0, and the time left in seconds where minutes belong: a
     // figure of four characters reaches column 80 and scrolls the status
     // rows, so the name row is gone.
-    {"WWIV DOOR32.SYS", "DOOR32", "wwiv-door32_sys/door32.sys", "door32.sys", nullptr, "(38400)", 2880, 1},
+    {"WWIV DOOR32.SYS", "DOOR32", "wwiv-door32_sys/door32.sys", "door32.sys", nullptr, "(38400)", 2880, 50, 1},
+
+    {"Synchronet DOOR.SYS", "GAP", "synchronet-door_sys/DOOR.SYS", "DOOR.SYS", "PAT CALLER", "(38400)", 48, 50, 1},
+    {"Synchronet DORINFO1.DEF", "RBBS", "synchronet-dorinfo1_def/DORINFO1.DEF", "DORINFO1.DEF", "PAT CALLER",
+     "(38400)", 48, 50, 1},
+    // Rate code 6.
+    {"Synchronet CALLINFO.BBS", "WC", "synchronet-callinfo_bbs/CALLINFO.BBS", "CALLINFO.BBS", "PAT CALLER", "(38400)",
+     48, 50, 1},
+    {"Synchronet CHAIN.TXT", "WWIV", "synchronet-chain_txt/CHAIN.TXT", "CHAIN.TXT", "PAT CALLER", "(38400)", 48, 50, 1},
+    {"Synchronet SFDOORS.DAT", "SF", "synchronet-sfdoors_dat/SFDOORS.DAT", "SFDOORS.DAT", "PAT CALLER", "(38400)", 48,
+     50, 1},
+    // Line 13 holds the nominal rate of a telnet caller.
+    {"Synchronet TRIBBS.SYS", "TRIBBS", "synchronet-tribbs_sys/TRIBBS.SYS", "TRIBBS.SYS", "PAT CALLER", "(30000)", 48,
+     50, 1},
+    // The setting takes the place of the socket handle.
+    {"Synchronet DOOR32.SYS", "DOOR32", "synchronet-door32_sys/DOOR32.SYS", "DOOR32.SYS", "Pat Caller", "(38400)", 48,
+     50, 1},
+
+    // ENiGMA's fixed rates and minutes, as it writes them.
+    {"ENiGMA DOOR.SYS", "GAP", "enigma-door_sys/DOOR.SYS", "DOOR.SYS", "Pat Caller", "(57600)", 256, 30, 1},
+    {"ENiGMA DORINFO1.DEF", "RBBS", "enigma-dorinfo1_def/DORINFO1.DEF", "DORINFO1.DEF", "PAT PAT", "(57600)", 546, 30,
+     1},
+    // Comm type 2 with the handle -1: only the setting names the line.
+    {"ENiGMA DOOR32.SYS", "DOOR32", "enigma-door32_sys/door32.sys", "door32.sys", "Pat Caller", "(115200)", 546, 30, 1},
+
+    // Rate code 1 for every rate above 9600.
+    {"Maximus CALLINFO.BBS", "WC", "maximus-callinfo_bbs/CALLINFO.BBS", "CALLINFO.BBS", "Pat Caller", "(300)", 48, 50,
+     1},
 };
 
 class RealBbsFiles : public ::testing::TestWithParam<RealBbsRun> {};
@@ -370,7 +398,7 @@ TEST_P(RealBbsFiles, GiveTheCallerTheTitleAndTheNodeItsTime)
         std::string figure = left == std::string::npos ? "" : items.substr(left + timeLeft.size());
         figure.erase(0, figure.find_first_not_of(' '));
         shown = shown
-                || (nameRowShown && items.find(" Security Level: 50 ") == 0 && items.find(rate) != std::string::npos
+                || (nameRowShown && items.find(" Security Level: " + std::to_string(c.securityLevel) + " ") == 0 && items.find(rate) != std::string::npos
                     && figure == std::to_string(c.minutesLeft));
         if (!first.empty() || !second.empty())
             seen += "\n|" + first + "\n|" + second;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <fcntl.h>
@@ -323,6 +324,8 @@ const std::vector<LineCase> LineCases = {
 
     // CALLINFO.BBS
     {"rate code 5 is a local call", &CallinfoBbs, {{2, "5"}}, nullptr, {{"BaudRate", "0"}}, nullptr},
+    {"rate code 6 is 38400, as Synchronet writes it", &CallinfoBbs, {{2, "6"}}, nullptr, {{"BaudRate", "38400"}},
+     nullptr},
     {"rate code 7 leaves the rate as it was", &CallinfoBbs, {{2, "7"}}, nullptr, {{"BaudRate", AsBefore}}, nullptr},
     {"rate code 0 is 2400", &CallinfoBbs, {{2, "0"}}, nullptr, {{"BaudRate", "2400"}}, nullptr},
     {"rate code 1 is 300", &CallinfoBbs, {{2, "1"}}, nullptr, {{"BaudRate", "300"}}, nullptr},
@@ -463,6 +466,46 @@ TEST_F(DropFiles, AMissingFileIsReportedWithTheUpperCasedDropPath)
         HostVideoReset();
         ConsoleInit();
         EXPECT_EQ(Run(reader), Mark + text);
+    }
+}
+
+// BBSes that write one DORINFO file a node name node n's DORINFOn.DEF.
+TEST_F(DropFiles, ANodesOwnDorinfoFileIsReadWhenItIsTheOnlyOne)
+{
+    struct NodeFileCase {
+        const char* name;
+        std::vector<std::string> files;
+        bool unreadable; // the files hold a word where the rate stands
+        const char* report; // null: the file is read, and the call is on this node
+        int node;
+    };
+    const std::string missing = " ERROR: R:\\DROP\\DORINFO1.DEF not found!";
+    const std::vector<NodeFileCase> cases = {
+        {"node 1's file wins", {"DORINFO1.DEF", "DORINFO3.DEF"}, false, nullptr, 1},
+        {"the one other node's file names the node", {"DORINFO3.DEF"}, false, nullptr, 3},
+        {"a node's file in small letters", {"dorinfo9.def"}, false, nullptr, 9},
+        {"two nodes' files tell no caller", {"DORINFO2.DEF", "DORINFO5.DEF"}, false, missing.c_str(), 0},
+        {"a letter is no node's digit", {"DORINFOA.DEF"}, false, missing.c_str(), 0},
+        {"a node's file that does not read is named", {"DORINFO4.DEF"}, true,
+         " ERROR reading from file: R:\\DROP\\DORINFO4.DEF", 0},
+    };
+    const std::string fixture = Fixture("dorinfo1_def/DORINFO1.DEF");
+    for (const NodeFileCase& c : cases) {
+        std::filesystem::remove_all(drive / "drop");
+        MakeDirectories(drive / "drop");
+        for (const std::string& file : c.files)
+            WriteFile(DropFile(file), c.unreadable ? WithLines(fixture, {{5, "FAST"}}) : fixture);
+        DoorInfo = StartRecord();
+        HostVideoReset();
+        ConsoleInit();
+        const std::string report = Run(ReadDorinfo1Def);
+        if (c.report != nullptr) {
+            EXPECT_EQ(report, Mark + c.report) << c.name;
+            continue;
+        }
+        EXPECT_EQ(report, "") << c.name;
+        EXPECT_EQ(DoorInfo.NodeNumber, c.node) << c.name;
+        EXPECT_EQ(AsStd(DoorInfo.FullName), "JOHN SMITH") << c.name;
     }
 }
 
