@@ -1,0 +1,208 @@
+// Socket links on Windows: an outgoing TCP connection, a listening socket
+// that takes one caller, and the caller's socket that the BBS hands down.
+
+#include <chrono>
+
+#include "platform/windows/windows_api.h"
+#include "platform/host/links/link_kinds.h"
+#include "platform/windows/links/handle_link.h"
+#include "platform/windows/links/windows_errors.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits on a socket look this often for an end of the program.
+constexpr long WaitSliceMicroseconds = 200000;
+
+struct AddressList {
+    addrinfo* first = nullptr;
+    ~AddressList()
+    {
+        if (first != nullptr)
+            freeaddrinfo(first);
+    }
+};
+
+std::string Where(const std::string& host, const std::string& port)
+{
+    return (host.empty() ? std::string("*") : host) + ":" + port;
+}
+
+bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
+    if (result == 0)
+        return true;
+    error = "cannot resolve " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(result));
+    return false;
+}
+
+// A socket of the door's own, which the programs it might start do not inherit.
+SOCKET OwnSocket(const addrinfo& address)
+{
+    const SOCKET socket = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+    if (socket != INVALID_SOCKET)
+        SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    return socket;
+}
+
+void SetBlocking(SOCKET socket, bool blocking)
+{
+    u_long nonBlocking = blocking ? 0 : 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+}
+
+// Whether `socket` turns readable (or, with `forWriting`, writable or
+// failed) within one slice of the wait.
+bool Ready(SOCKET socket, bool forWriting)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(socket, &ready);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(socket, &failed);
+    timeval slice{0, WaitSliceMicroseconds};
+    return select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, forWriting ? &failed : nullptr,
+                  &slice) > 0;
+}
+
+// Connects without blocking past `deadline` (WSAETIMEDOUT then), nor past
+// an end of the program.
+int ConnectBefore(SOCKET socket, const addrinfo& address, Clock::time_point deadline, GiveUpWaiting giveUp)
+{
+    SetBlocking(socket, false);
+    if (connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0 &&
+        WSAGetLastError() != WSAEWOULDBLOCK)
+        return WSAGetLastError();
+    for (;;) {
+        if (giveUp != nullptr && giveUp())
+            return WSAEINTR;
+        if (Clock::now() >= deadline)
+            return WSAETIMEDOUT;
+        if (!Ready(socket, true))
+            continue;
+        int result = 0;
+        int length = sizeof result;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &length) != 0)
+            return WSAGetLastError();
+        SetBlocking(socket, true);
+        return result;
+    }
+}
+
+SOCKET ListenOn(const std::string& host, const std::string& port, std::string& error)
+{
+    AddressList list;
+    if (!Resolve(host, port, true, list, error))
+        return INVALID_SOCKET;
+    int lastError = 0;
+    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+        const SOCKET socket = OwnSocket(*address);
+        if (socket == INVALID_SOCKET) {
+            lastError = WSAGetLastError();
+            continue;
+        }
+        if (bind(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0 && listen(socket, 1) == 0)
+            return socket;
+        lastError = WSAGetLastError();
+        closesocket(socket);
+    }
+    error = "cannot listen on " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(lastError));
+    return INVALID_SOCKET;
+}
+
+// A socket as Windows and Wine show one that another process handed down:
+// Windows answers for its type and peer; Wine's sockets inherited that way
+// refuse those questions (WSAENOTSOCK) but answer how many bytes wait.
+bool IsConnectedStreamSocket(SOCKET socket)
+{
+    int type = 0;
+    int length = sizeof type;
+    if (getsockopt(socket, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0) {
+        sockaddr_storage peer{};
+        int peerLength = sizeof peer;
+        return type == SOCK_STREAM && getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+    }
+    u_long waiting = 0;
+    return WSAGetLastError() == WSAENOTSOCK && ioctlsocket(socket, FIONREAD, &waiting) == 0;
+}
+
+SOCKET SocketFromNumber(int number) { return reinterpret_cast<SOCKET>(LongToHandle(number)); }
+
+} // namespace
+
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                  std::string& error, GiveUpWaiting giveUp)
+{
+    AddressList list;
+    if (!Resolve(host, port, false, list, error))
+        return nullptr;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    int lastError = 0;
+    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+        const SOCKET socket = OwnSocket(*address);
+        if (socket == INVALID_SOCKET) {
+            lastError = WSAGetLastError();
+            continue;
+        }
+        lastError = ConnectBefore(socket, *address, deadline, giveUp);
+        if (lastError == 0)
+            return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(socket), HandleLink::Ownership::OwnSocket);
+        closesocket(socket);
+    }
+    const std::string why = lastError == WSAETIMEDOUT ? "no answer within " + std::to_string(timeoutSeconds) + " s"
+                                                      : WindowsErrorText(static_cast<unsigned long>(lastError));
+    error = "cannot connect to " + Where(host, port) + ": " + why;
+    return nullptr;
+}
+
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
+                                        GiveUpWaiting giveUp)
+{
+    const SOCKET listener = ListenOn(host, port, error);
+    if (listener == INVALID_SOCKET)
+        return nullptr;
+    SOCKET caller = INVALID_SOCKET;
+    while (caller == INVALID_SOCKET) {
+        if (giveUp != nullptr && giveUp()) {
+            error = "stopped waiting for a caller on " + Where(host, port);
+            break;
+        }
+        if (!Ready(listener, false))
+            continue;
+        caller = accept(listener, nullptr, nullptr);
+        if (caller == INVALID_SOCKET && WSAGetLastError() != WSAECONNRESET) {
+            error = "cannot accept a caller on " + Where(host, port) + ": " +
+                    WindowsErrorText(static_cast<unsigned long>(WSAGetLastError()));
+            break;
+        }
+    }
+    closesocket(listener);
+    if (caller == INVALID_SOCKET)
+        return nullptr;
+    SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, 0);
+    return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
+}
+
+std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)
+{
+    if (!IsConnectedStreamSocket(SocketFromNumber(handle))) {
+        error = "handle " + std::to_string(handle) + " is no connected socket";
+        return nullptr;
+    }
+    return std::make_unique<HandleLink>(LongToHandle(handle), HandleLink::Ownership::Inherited);
+}
+
+std::unique_ptr<Link> OpenCallerSocket(int handle)
+{
+    if (!IsConnectedStreamSocket(SocketFromNumber(handle)))
+        return nullptr;
+    std::string error;
+    return OpenLink("fd:" + std::to_string(handle) + ",telnet", error);
+}
