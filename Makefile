@@ -2,7 +2,7 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test demo package clean
+.PHONY: all deps configure test demo package windows clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -19,6 +19,10 @@ test: all
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore
 	@tools/demo.sh $(BUILD)/vellamore
+
+# build/windows/vellamore.exe alone (make all builds it too).
+windows: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vellamore_windows
 
 package: all
 	cd $(BUILD) && cpack -G DEB

@@ -4,6 +4,8 @@ set -eu
 packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev faketime socat tmux dosbox"
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
+# The Windows program, cross-compiled, and Wine to run it in the tests.
+packages="$packages g++-mingw-w64-x86-64-posix wine64 zip"
 missing=""
 for package in $packages; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"

@@ -45,23 +45,6 @@ std::string NodeFile(const BbsTree& tree, int node)
     return FileExistsOnHost(upper) ? ReadFile(upper) : "";
 }
 
-// The Linux door whose drive R: is this tree.
-pid_t DoorOnDrive(const std::string& root)
-{
-    const std::string setting = "VELLAMORE_DRIVE_R=" + root;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string environment = ReadFile(entry.path().string() + "/environ");
-        const std::string commandLine = ReadFile(entry.path().string() + "/cmdline");
-        if (commandLine.find("vellamore") != std::string::npos &&
-            environment.find(setting + std::string(1, '\0')) != std::string::npos)
-            return static_cast<pid_t>(std::stoi(name));
-    }
-    return -1;
-}
-
 BuildRun RunOnLinux(const DoorCase& c)
 {
     BbsTree tree;
