@@ -173,4 +173,45 @@ TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
 INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
                          ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
 
+// The cases that the DOS and the Linux door share (the seven drop-file
+// families, the local logon, the set-up errors, Ctrl-C); the break key is
+// the DOS BIOS's, which Windows has not.
+std::vector<DoorCase> WindowsCases()
+{
+    std::vector<DoorCase> cases;
+    for (const DoorCase& c : SharedDoorCases())
+        if (!c.ctrlBreak)
+            cases.push_back(c);
+    return cases;
+}
+
+class WindowsAndLinux : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(WindowsAndLinux, GiveTheSameRun)
+{
+    const DoorCase& c = GetParam();
+    auto linuxRun = std::async(std::launch::async, [&c] {
+        return RunDoorCase(c, [](const BbsTree& tree, const std::vector<std::string>& arguments) {
+            return tree.Run(arguments);
+        });
+    });
+    const CaseRun windows = RunDoorCase(c, WineDoorRun);
+    const CaseRun linux = linuxRun.get();
+
+    EXPECT_EQ(linux.exitCode, c.exitCode) << linux.log;
+    EXPECT_EQ(windows.exitCode, c.exitCode) << windows.log;
+    EXPECT_EQ(windows.standardOutput, linux.standardOutput);
+    EXPECT_EQ(windows.received, linux.received);
+    EXPECT_EQ(windows.userInfo, linux.userInfo);
+    if (c.titleAfterQuery > 0)
+        EXPECT_GE(windows.titleAfterQuery, c.titleAfterQuery);
+    ASSERT_TRUE(linux.screen.valid());
+    ASSERT_TRUE(windows.screen.valid()) << windows.log;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(windows.screen.Row(row), linux.screen.Row(row)) << "row " << row;
+    EXPECT_EQ(windows.screen.bytes, linux.screen.bytes) << "characters and attributes";
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCases, WindowsAndLinux, ::testing::ValuesIn(WindowsCases()), NameOfCase);
+
 } // namespace

@@ -5,12 +5,10 @@
 #include "base/control_codes.h"
 #include "platform/host/terminal/cp437.h"
 #include "platform/windows/life/end_requests.h"
+#include "platform/windows/links/pipe_reader.h"
 
 namespace {
 
-// A pipe with nothing in it is looked at again this often, and at once
-// when a control event comes.
-constexpr DWORD InputPollMilliseconds = 50;
 constexpr uint8_t FirstNonAscii = 0x80;
 
 KeyboardSource source = KeyboardSource::None;
@@ -18,6 +16,9 @@ HANDLE input = INVALID_HANDLE_VALUE;
 DWORD modeBefore = 0;
 // An extended key's scan code, given after its 0.
 int pendingScanCode = -1;
+// Standard input's bytes, when they are the keys.
+std::unique_ptr<PipeReader> inputReader;
+bool lastWasCr = false;
 
 // The PC BIOS's scan code for a key that has no character, from the
 // console's: the keyboard's own make codes, which the BIOS keeps except for
@@ -78,17 +79,26 @@ KeyboardRead ReadConsoleKey(uint8_t& key)
     return KeyboardRead::Key;
 }
 
+// As a DOS redirection gives them, but a line may end in a lone LF (as
+// Linux writes it) or in CR LF (as Windows does), and DEL is a backspace.
 KeyboardRead ReadInputByte(uint8_t& key)
 {
-    DWORD waiting = 0;
-    if (PeekNamedPipe(input, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) {
-        WaitForSingleObject(EndRequestEvent(), InputPollMilliseconds);
+    if (inputReader->Take(&key, 1) == 0) {
+        if (inputReader->Ended())
+            return KeyboardRead::EndOfInput;
+        const HANDLE waits[] = {inputReader->Event(), EndRequestEvent()};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         return KeyboardRead::Again;
     }
-    // A pipe with bytes, a pipe whose writer has gone (the read says so), or a file.
-    DWORD got = 0;
-    if (!ReadFile(input, &key, 1, &got, nullptr) || got == 0)
-        return KeyboardRead::EndOfInput;
+    const bool afterCr = lastWasCr;
+    lastWasCr = key == Cr;
+    if (key == Lf) {
+        if (afterCr)
+            return KeyboardRead::Again;
+        key = Cr;
+    } else if (key == Del) {
+        key = Bs;
+    }
     return KeyboardRead::Key;
 }
 
@@ -106,8 +116,10 @@ void KeyboardChooseSource(bool inputIsFree)
         SetConsoleMode(input, ENABLE_PROCESSED_INPUT);
         return;
     }
-    if (inputIsFree)
-        source = KeyboardSource::Input;
+    if (!inputIsFree)
+        return;
+    source = KeyboardSource::Input;
+    inputReader = std::make_unique<PipeReader>(input);
 }
 
 bool KeyboardPresent() { return source != KeyboardSource::None; }
