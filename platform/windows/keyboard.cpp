@@ -3,6 +3,7 @@
 
 #include "platform/host/platform_call.h"
 #include "platform/windows/console/console_keyboard.h"
+#include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
 
 int16_t KeyboardReadKey()

@@ -1,10 +1,10 @@
 #include "platform/windows/console/console_keyboard.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include "base/control_codes.h"
 #include "platform/host/terminal/cp437.h"
-#include "platform/windows/life/end_requests.h"
+#include "platform/windows/console/control_events.h"
 #include "platform/windows/links/pipe_reader.h"
 
 namespace {
@@ -50,7 +50,7 @@ int ExtendedScanCode(const KEY_EVENT_RECORD& key)
 
 KeyboardRead ReadConsoleKey(uint8_t& key)
 {
-    const HANDLE waits[] = {input, EndRequestEvent()};
+    const HANDLE waits[] = {input, ControlEvent()};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0)
         return KeyboardRead::Again;
     INPUT_RECORD record{};
@@ -86,7 +86,7 @@ KeyboardRead ReadInputByte(uint8_t& key)
     if (inputReader->Take(&key, 1) == 0) {
         if (inputReader->Ended())
             return KeyboardRead::EndOfInput;
-        const HANDLE waits[] = {inputReader->Event(), EndRequestEvent()};
+        const HANDLE waits[] = {inputReader->Event(), ControlEvent()};
         WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         return KeyboardRead::Again;
     }

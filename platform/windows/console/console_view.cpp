@@ -1,6 +1,6 @@
 #include "platform/windows/console/console_view.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "platform/windows/drives/dos_errors.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // it returns.
 #include "platform/windows/drives/dos_files.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/file_codes.h"
 #include "platform/host/life/settings.h"
 #include "platform/windows/console/console_view.h"

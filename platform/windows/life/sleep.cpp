@@ -1,13 +1,13 @@
 #include "platform/windows/life/sleep.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include <array>
 #include <optional>
 
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
-#include "platform/windows/life/end_requests.h"
+#include "platform/windows/console/control_events.h"
 #include "platform/windows/links/wait_handle.h"
 
 namespace {
@@ -39,7 +39,7 @@ void WindowsSleepUntil(uint64_t deadline)
         watch(com, lines[com - 1].wake);
         watch(com, lines[com - 1].writable);
     }
-    handles[count] = EndRequestEvent();
+    handles[count] = ControlEvent();
     watchedCom[count] = 0;
     ++count;
 

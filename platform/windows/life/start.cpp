@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/host/life/com_wiring.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/links/open_link.h"
@@ -14,6 +14,7 @@
 #include "platform/windows/console/console_keyboard.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/drives/dos_names.h"
+#include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
 #include "platform/windows/life/windows_life.h"
 

@@ -1,6 +1,6 @@
 #include "platform/windows/life/windows_clock.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include "platform/host/pc/host_clock.h"
 

@@ -2,7 +2,7 @@
 // RTS go to the port, its carrier (RLSD) and CTS come back. The name is
 // that of the port (COM3, or \\.\COM10).
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/uart_registers.h"
 #include "platform/windows/links/handle_link.h"

@@ -1,6 +1,6 @@
 #include "platform/windows/links/handle_link.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/host/pc/link.h"
 
 class HandleLink : public Link {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 class PipeReader {
 public:

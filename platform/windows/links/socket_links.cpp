@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/windows_errors.h"

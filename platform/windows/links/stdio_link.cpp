@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/pipe_reader.h"

@@ -3,7 +3,7 @@
 // which speaks of descriptors as int (pc/link.h): a handle is passed as
 // its 32-bit value, which Windows keeps significant for every kernel handle
 // so that 32- and 64-bit processes can share them (HandleToLong).
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 constexpr int NoWaitHandle = -1;
 

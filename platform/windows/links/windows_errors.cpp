@@ -1,6 +1,6 @@
 #include "platform/windows/links/windows_errors.h"
 
-#include "platform/windows/windows_api.h"
+#include "platform/windows/api/windows_api.h"
 
 std::string WindowsErrorText(unsigned long code)
 {
