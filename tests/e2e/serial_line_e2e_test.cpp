@@ -13,8 +13,6 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
+#include "tests/support/serial_pair.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void PrintTo(const RipAnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class RipAnswer : public SerialLine, public ::testing::WithParamInterface<RipAnswerCase> {};
 
-TEST_P(RipAnswer, DecidesWhenTheTitleComesAndTheTimeIsGivenBack)
+TEST_P(RipAnswer, DecidesWhenTheTitleComes)
 {
     const RipAnswerCase& c = GetParam();
     WriteCall(c.rate, c.ansi);
@@ -323,38 +322,21 @@ LinkCall CallOnAnInheritedSocket(SerialLine& test)
 
 LinkCall CallOnARealSerialPair(SerialLine& test)
 {
-    const std::string doorSide = test.tree_.HostPath("ttyDoor"), callerSide = test.tree_.HostPath("ttyCaller");
-    const pid_t socat = fork();
-    if (socat == 0) {
-        const std::string a = "pty,raw,echo=0,link=" + doorSide, b = "pty,raw,echo=0,link=" + callerSide;
-        execlp("socat", "socat", "-d", "-d", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 500 && !(FileExistsOnHost(doorSide) && FileExistsOnHost(callerSide)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int line = open(callerSide.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    SerialPair pair;
+    const int line = pair.OpenCallerSide();
     if (line < 0) {
         ADD_FAILURE() << "socat made no serial pair";
-        kill(socat, SIGTERM);
-        waitpid(socat, nullptr, 0);
         return {};
     }
-    termios mode{};
-    tcgetattr(line, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(line, TCSANOW, &mode);
-
     test.WriteCall();
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
-    const ProgramResult result = test.RunDoor("tty:" + doorSide);
+    const ProgramResult result = test.RunDoor("tty:" + pair.DoorSide());
     // socat relays the door's last bytes on its own time, and stays after the
     // door has gone: the caller stops once the whole call is in (or after a
     // patience bound that only keeps a broken run from hanging).
     for (int i = 0; i < 1000 && caller->Received().size() < AnsiCall().size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     caller->Finish();
-    kill(socat, SIGTERM);
-    waitpid(socat, nullptr, 0);
     const double drain = caller->ArrivalOf(Title) - caller->StepTime(0);
     EXPECT_TRUE(WaitedFor(drain, QuietSecond));
     return {result, caller->Received()};
