@@ -91,8 +91,10 @@ void HostStart(const std::vector<std::string>& arguments)
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
-    MachineStart(Settings().comLinks);
+    // Before the links open: one that fails after another opened ends the
+    // program, and the opened one is given back as at every end.
     HostAtExit(MachineStop);
+    MachineStart(Settings().comLinks);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())
         HostAtExit([dump] {
