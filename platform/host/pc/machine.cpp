@@ -261,9 +261,17 @@ void MachineStart(const std::array<std::string, ComCount>& comLinks)
 
 void MachineStop()
 {
-    for (const std::unique_ptr<SerialCard>& card : TheMachine().cards)
-        if (card)
-            card->Line().Close();
+    for (int com = 1; com <= ComCount; ++com) {
+        const std::unique_ptr<SerialCard>& card = TheMachine().cards[com - 1];
+        if (!card)
+            continue;
+        card->Line().Close();
+        if (const uint64_t dropped = card->Line().ReceivedBytesDropped())
+            std::fprintf(stderr,
+                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+                         "of the line's rate\n",
+                         com, static_cast<unsigned long long>(dropped));
+    }
 }
 
 bool MachineHasLinks()
