@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "serial/serial_port.h"
 #include "tests/support/loopback.h"

@@ -9,7 +9,7 @@
 #include <vector>
 #include <vterm.h>
 
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/test_hooks.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "screen/door_output.h"

@@ -14,3 +14,6 @@ enum class CallerLineResult : uint8_t {
 // the machine's own settings already say what COM1 is, those stay and the
 // handle is not looked at.
 CallerLineResult AttachCallerSocket(int32_t handle);
+// Whether the machine's own settings put a line on COM1: a call that the
+// drop file calls local then goes on that line, as the sysop set it up.
+bool CallerLineSet();

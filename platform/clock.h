@@ -2,12 +2,7 @@
 // Time services: the time of day, the BIOS tick count and a plain wait.
 #include <stdint.h>
 
-struct TimeOfDay {
-    uint8_t hour;
-    uint8_t minute;
-    uint8_t second;
-    uint8_t hundredths;
-};
+#include "platform/time_of_day.h"
 
 TimeOfDay ReadTimeOfDay();
 

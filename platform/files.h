@@ -8,36 +8,7 @@
 #include <stdint.h>
 
 #include "base/short_string.h"
-
-using FileHandle = uint16_t;
-
-// DOS looks at no more than this many characters of a name.
-constexpr uint8_t DosNameLimit = 79;
-
-namespace DosError {
-constexpr uint16_t None = 0;
-constexpr uint16_t FileNotFound = 2;
-constexpr uint16_t PathNotFound = 3;
-constexpr uint16_t TooManyOpenFiles = 4;
-constexpr uint16_t AccessDenied = 5;
-constexpr uint16_t InvalidHandle = 6;
-// Rename to another drive; DOS has no move across drives.
-constexpr uint16_t NotSameDevice = 17;
-constexpr uint16_t CriticalErrorBase = 150;
-} // namespace DosError
-
-// The code INT 24h reports, added to DosError::CriticalErrorBase.
-namespace CriticalError {
-constexpr uint16_t WriteProtected = 0;
-constexpr uint16_t DriveNotReady = 2;
-constexpr uint16_t WriteFault = 10;
-constexpr uint16_t ReadFault = 11;
-constexpr uint16_t GeneralFailure = 12;
-} // namespace CriticalError
-
-namespace DosError {
-constexpr uint16_t DriveNotReady = CriticalErrorBase + CriticalError::DriveNotReady;
-} // namespace DosError
+#include "platform/file_codes.h"
 
 // The run-time errors of the text files built on these services: a write
 // that did not all reach the disk, a file used that is not open, a number
@@ -45,8 +16,6 @@ constexpr uint16_t DriveNotReady = CriticalErrorBase + CriticalError::DriveNotRe
 constexpr uint16_t DiskWriteError = 101;
 constexpr uint16_t FileNotOpen = 103;
 constexpr uint16_t InvalidNumericFormat = 106;
-
-enum class FileAccess : uint8_t { Read, ReadWrite };
 
 uint16_t FileOpen(const String& name, FileAccess access, FileHandle& handle);
 // Creates the file, or empties an existing one, open for reading and writing.

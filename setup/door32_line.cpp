@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int16_t TelnetCom = 1;
+constexpr int16_t CallerCom = 1;
 
 [[noreturn]] void ReportNoSocket(int32_t handle)
 {
@@ -28,6 +28,13 @@ bool TakeDoor32Line(int32_t commType, int32_t handle)
 {
     switch (commType) {
     case Door32CommType::Local:
+        // WWIV on Linux writes comm type 0 for every call and leaves the
+        // line to the door's settings: a line set up for COM1 carries the
+        // call at line 3's rate.
+        if (CallerLineSet()) {
+            DoorInfo.ComPort = CallerCom;
+            return true;
+        }
         DoorInfo.ComPort = 0;
         DoorInfo.BaudRate = 0;
         return true;
@@ -37,7 +44,7 @@ bool TakeDoor32Line(int32_t commType, int32_t handle)
     case Door32CommType::Telnet:
         switch (AttachCallerSocket(handle)) {
         case CallerLineResult::Attached:
-            DoorInfo.ComPort = TelnetCom;
+            DoorInfo.ComPort = CallerCom;
             return true;
         case CallerLineResult::NotASocket:
             ReportNoSocket(handle);

@@ -9,8 +9,9 @@ constexpr int32_t Serial = 1;
 constexpr int32_t Telnet = 2;
 } // namespace Door32CommType
 
-// Sets ComPort (and BaudRate for a local call) from the comm type, and hands
-// a telnet caller's socket to the machine as COM1. False when the file
+// Sets ComPort (and BaudRate for a local call on a machine with no line set
+// up for COM1) from the comm type, and hands a telnet caller's socket to the
+// machine as COM1. False when the file
 // names a line this machine cannot have: a comm type outside 0..2, or a
 // socket where the machine takes none. A handle that is no open socket is
 // reported here, and the program ends.

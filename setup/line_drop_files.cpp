@@ -36,9 +36,9 @@ enum class Rule : uint8_t {
     WithAlias,         // the text, and Alias becomes a copy of it
     HoldFirstName,     // the text is kept for the next row
     FirstBlankLast,    // held text, one blank, this text; Alias becomes a copy
-    PortDigit,         // the 4th character alone: "0".."9" give 0..9, anything else 0
-    RateCode,          // CALLINFO.BBS rate code 0..5
-    SecondsToMinutes,  // seconds stored in 16 bits, then divided by 60
+    PortDigit,         // the 4th character alone, or a bare digit: "0".."9" give 0..9, anything else 0
+    RateCode,          // CALLINFO.BBS rate code 0..6
+    SecondsToMinutes,  // whole seconds (a decimal fraction dropped) stored in 16 bits, then divided by 60
     NumberWhenPort,    // read only when ComPort is not 0; otherwise 0 and the line passed over
     TrueWhen,          // the flag is whether the text equals the keyword
     SetWhen,           // the flag becomes true when the text equals the keyword
@@ -87,6 +87,9 @@ enum class Spelling : uint8_t { Lower, Upper };
 
 struct LineDropFile {
     const char* name; // upper case, as the reports show it
+    // Where the name holds its node's digit: BBSes that write one file a
+    // node name node n's DORINFOn.DEF. 0 for a name without one.
+    uint8_t nodeDigitAt;
     Spelling looked;
     Spelling opened;
     const char* readFailedText;
@@ -354,19 +357,27 @@ void StoreNumber(Field field, int32_t value)
 
 constexpr uint8_t PortDigitIndex = 3;
 
-// The port of a text such as "COM1:". A line too short to hold a 4th
-// character names no port.
-int16_t PortDigit(const String& line)
+int16_t DigitValue(uint8_t ch)
 {
-    if (line.length <= PortDigitIndex)
-        return 0;
-    const uint8_t ch = line[PortDigitIndex];
     if (ch < '0' || ch > '9')
         return 0;
     return static_cast<int16_t>(ch - '0');
 }
 
-// CALLINFO.BBS line 2. A code outside 0..5 leaves BaudRate as it was.
+// The port of a text such as "COM1:", or of a bare digit ("1", as WWIV
+// writes CALLINFO.BBS). Any other line too short to hold a 4th character
+// names no port.
+int16_t PortDigit(const String& line)
+{
+    if (line.length == 1)
+        return DigitValue(line[0]);
+    if (line.length <= PortDigitIndex)
+        return 0;
+    return DigitValue(line[PortDigitIndex]);
+}
+
+// CALLINFO.BBS line 2. Synchronet writes code 6 for 38400, a rate the
+// older table has no code for. Any other code leaves BaudRate as it was.
 void ApplyRateCode(const String& line)
 {
     int32_t code = 0;
@@ -389,6 +400,9 @@ void ApplyRateCode(const String& line)
         return;
     case 5:
         DoorInfo.BaudRate = 0;
+        return;
+    case 6:
+        DoorInfo.BaudRate = 38400;
         return;
     default:
         return;
@@ -461,7 +475,8 @@ void ApplyNumber(const Row& row, TextReader& reader, HeldValues& held)
         StoreNumber(row.field, TextReadNumber(reader));
         return;
     case Rule::SecondsToMinutes: {
-        const int16_t seconds = Low16(TextReadNumber(reader));
+        // WWIV writes the seconds with two decimals.
+        const int16_t seconds = Low16(TextReadWholePart(reader));
         // Signed 16-bit division: the quotient goes toward zero.
         DoorInfo.MinutesLeft = static_cast<int16_t>(seconds / 60);
         return;
@@ -491,22 +506,59 @@ void RunRow(const Row& row, TextReader& reader, HeldValues& held)
     }
 }
 
-String PathInDropDirectory(const LineDropFile& format, Spelling spelling)
+String PathInDropDirectory(const char* fileName, Spelling spelling)
 {
-    const String name = String::From(format.name);
+    const String name = String::From(fileName);
     String path = DoorInfo.DropPath;
     path.Append(spelling == Spelling::Lower ? LowerCase(name) : name);
     return path;
 }
 
+// Room for the longest name of a drop file, "DORINFO1.DEF", and its end.
+constexpr uint8_t FileNameCapacity = 16;
+
+constexpr uint8_t NameLength(const char* name)
+{
+    uint8_t length = 0;
+    while (name[length] != '\0')
+        ++length;
+    return length;
+}
+
+// When node 1's file is missing, the one other node's file the directory
+// holds (DORINFO2.DEF to DORINFO9.DEF) is the caller's, and names the node.
+// With none, or with several, there is no telling whose call it is.
+bool FindNodeFile(const LineDropFile& format, char (&name)[FileNameCapacity])
+{
+    if (format.nodeDigitAt == 0)
+        return false;
+    char found = 0;
+    for (char digit = '2'; digit <= '9'; ++digit) {
+        name[format.nodeDigitAt] = digit;
+        if (!FileExists(PathInDropDirectory(name, format.looked)))
+            continue;
+        if (found != 0)
+            return false;
+        found = digit;
+    }
+    if (found == 0)
+        return false;
+    name[format.nodeDigitAt] = found;
+    DoorInfo.NodeNumber = static_cast<int16_t>(found - '0');
+    return true;
+}
+
 void ReadLineDropFile(const LineDropFile& format)
 {
-    if (!FileExists(PathInDropDirectory(format, format.looked)))
+    char name[FileNameCapacity] = {};
+    for (uint8_t i = 0; format.name[i] != '\0'; ++i)
+        name[i] = format.name[i];
+    if (!FileExists(PathInDropDirectory(name, format.looked)) && !FindNodeFile(format, name))
         ReportDropFileMissing(format.name);
 
     TextReader reader;
-    if (TextOpen(reader, PathInDropDirectory(format, format.opened)) != DosError::None)
-        ReportDropFileOpenFailed(format.name);
+    if (TextOpen(reader, PathInDropDirectory(name, format.opened)) != DosError::None)
+        ReportDropFileOpenFailed(name);
 
     HeldValues held;
     for (uint8_t i = 0; i < format.rowCount; ++i)
@@ -515,41 +567,48 @@ void ReadLineDropFile(const LineDropFile& format)
     const bool stepFailed = TextTakeError(reader) != 0;
     const bool closeFailed = TextClose(reader) != DosError::None;
     if (stepFailed || closeFailed)
-        ReportDropFileReadFailed(format.readFailedText, format.name, format.afterName);
+        ReportDropFileReadFailed(format.readFailedText, name, format.afterName);
     if (format.takeLine != nullptr && !format.takeLine(held.commType, held.handle))
-        ReportDropFileReadFailed(format.readFailedText, format.name, format.afterName);
+        ReportDropFileReadFailed(format.readFailedText, name, format.afterName);
 }
 
 constexpr LineDropFile DoorSys{
-    "DOOR.SYS", Spelling::Lower, Spelling::Lower, " ERROR: Could not read from file: ", "",
+    "DOOR.SYS", 0, Spelling::Lower, Spelling::Lower, " ERROR: Could not read from file: ", "",
     DoorSysRows, RowCount(DoorSysRows)};
 
+constexpr uint8_t DorinfoNodeDigit = 7;
+
 constexpr LineDropFile Dorinfo1Def{
-    "DORINFO1.DEF", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "",
+    "DORINFO1.DEF", DorinfoNodeDigit, Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "",
     Dorinfo1DefRows, RowCount(Dorinfo1DefRows)};
 
 constexpr LineDropFile CallinfoBbs{
-    "CALLINFO.BBS", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
+    "CALLINFO.BBS", 0, Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     CallinfoBbsRows, RowCount(CallinfoBbsRows)};
 
 constexpr LineDropFile SfdoorsDat{
-    "SFDOORS.DAT", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
+    "SFDOORS.DAT", 0, Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     SfdoorsDatRows, RowCount(SfdoorsDatRows)};
 
 constexpr LineDropFile ChainTxt{
-    "CHAIN.TXT", Spelling::Upper, Spelling::Upper, ErrorReadingFrom, "!",
+    "CHAIN.TXT", 0, Spelling::Upper, Spelling::Upper, ErrorReadingFrom, "!",
     ChainTxtRows, RowCount(ChainTxtRows)};
 
 // TRIBBS.SYS is the one file looked for in lower case and then opened in
 // upper case: in a directory with both a tribbs.sys and a TRIBBS.SYS, the
 // door finds the first and reads the second.
 constexpr LineDropFile TribbsSys{
-    "TRIBBS.SYS", Spelling::Lower, Spelling::Upper, ErrorReadingFrom, "!",
+    "TRIBBS.SYS", 0, Spelling::Lower, Spelling::Upper, ErrorReadingFrom, "!",
     TribbsSysRows, RowCount(TribbsSysRows)};
 
 constexpr LineDropFile Door32Sys{
-    "DOOR32.SYS", Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
+    "DOOR32.SYS", 0, Spelling::Lower, Spelling::Lower, ErrorReadingFrom, "!",
     Door32SysRows, RowCount(Door32SysRows), TakeDoor32Line};
+
+constexpr bool NameFits(const LineDropFile& format) { return NameLength(format.name) < FileNameCapacity; }
+
+static_assert(NameFits(DoorSys) && NameFits(Dorinfo1Def) && NameFits(CallinfoBbs) && NameFits(SfdoorsDat)
+              && NameFits(ChainTxt) && NameFits(TribbsSys) && NameFits(Door32Sys));
 
 } // namespace
 

@@ -22,6 +22,8 @@ bool HexDigitValue(uint8_t ch, uint8_t& digit)
     return false;
 }
 
+bool IsDecimalDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+
 } // namespace
 
 bool ParseNumber(const uint8_t* chars, uint16_t count, int32_t& value)
@@ -67,6 +69,22 @@ bool ParseNumber(const uint8_t* chars, uint16_t count, int32_t& value)
     }
     value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
     return true;
+}
+
+uint16_t WholePartLength(const uint8_t* chars, uint16_t count)
+{
+    uint16_t point = 0;
+    if (point < count && (chars[point] == '+' || chars[point] == '-'))
+        ++point;
+    const uint16_t digitsStart = point;
+    while (point < count && IsDecimalDigit(chars[point]))
+        ++point;
+    if (point == digitsStart || point >= count || chars[point] != '.')
+        return count;
+    for (uint16_t i = static_cast<uint16_t>(point + 1); i < count; ++i)
+        if (!IsDecimalDigit(chars[i]))
+            return count;
+    return point;
 }
 
 bool TextToNumber(const String& text, int32_t& value)

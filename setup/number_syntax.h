@@ -9,6 +9,11 @@
 // Converts bytes [0, count) as a whole number. On failure value is 0.
 bool ParseNumber(const uint8_t* chars, uint16_t count, int32_t& value);
 
+// How many of bytes [0, count) stand before a decimal fraction: a "." that
+// follows an optional sign and at least one decimal digit, with only decimal
+// digits behind it. Without such a fraction, all of them.
+uint16_t WholePartLength(const uint8_t* chars, uint16_t count);
+
 // Text-to-number conversion: leading blanks (code 32 only) are skipped and
 // the rest must be wholly a number; otherwise value is 0 and false is returned.
 bool TextToNumber(const String& text, int32_t& value);

@@ -78,6 +78,16 @@ String TrimmedText(const uint8_t* record, uint16_t offset, uint8_t width)
     return text;
 }
 
+// A PCBOARD.SYS text field ends at a NUL: some BBSes write C strings into
+// the record (WWIV's rate "3840" and a NUL, its name padded with NULs).
+String PcboardText(const uint8_t* record, uint16_t offset, uint8_t width)
+{
+    uint8_t length = 0;
+    while (length < width && record[offset + length] != 0)
+        ++length;
+    return TrimmedText(record, offset, length);
+}
+
 String DropFileName(const char* fileName)
 {
     String name = DoorInfo.DropPath;
@@ -88,7 +98,7 @@ String DropFileName(const char* fileName)
 // The rate field is a whole number or a local call; it never fails.
 int32_t ConnectRate(const uint8_t* pcboard)
 {
-    const String text = TrimmedText(pcboard, PcboardOffset::ConnectRate, PcboardOffset::ConnectRateWidth);
+    const String text = PcboardText(pcboard, PcboardOffset::ConnectRate, PcboardOffset::ConnectRateWidth);
     int32_t rate = 0;
     ParseNumber(text.chars, text.length, rate);
     return rate;
@@ -130,7 +140,7 @@ void ReadPcboardSys()
     DoorInfo.ErrorCorrected = pcboard[PcboardOffset::ErrorCorrected] == ErrorCorrectedMark;
     DoorInfo.NodeNumber = pcboard[PcboardOffset::NodeNumber];
     DoorInfo.BaudRate = ConnectRate(pcboard);
-    DoorInfo.FullName = TrimmedText(pcboard, PcboardOffset::FullName, PcboardOffset::FullNameWidth);
+    DoorInfo.FullName = PcboardText(pcboard, PcboardOffset::FullName, PcboardOffset::FullNameWidth);
     DoorInfo.Alias = DoorInfo.FullName;
     DoorInfo.Location = TrimmedText(user, UsersOffset::Location, UsersOffset::LocationWidth);
     DoorInfo.AnsiEnabled = pcboard[PcboardOffset::Graphics] == GraphicsMark;

@@ -32,12 +32,18 @@ bool Peek(TextReader& reader, uint8_t& ch)
 
 void Advance(TextReader& reader) { ++reader.bufferPos; }
 
-// Passes over the rest of the line: behind the next CR and one LF after it.
+// CR LF, a lone CR and a lone LF each end a line: DOS files end lines with
+// CR LF, and BBSes on Linux write their files with LF alone.
+bool EndsLine(uint8_t ch) { return ch == Cr || ch == Lf; }
+
+// Passes over the rest of the line: behind the next line end.
 void SkipRestOfLine(TextReader& reader)
 {
     uint8_t ch;
     while (Peek(reader, ch)) {
         Advance(reader);
+        if (ch == Lf)
+            return;
         if (ch == Cr) {
             if (Peek(reader, ch) && ch == Lf)
                 Advance(reader);
@@ -46,7 +52,16 @@ void SkipRestOfLine(TextReader& reader)
     }
 }
 
-bool Usable(const TextReader& reader) { return reader.open && reader.error == 0; }
+// Whether the reader may read on; a reader that is not open takes "file not
+// open" as its error, unless it holds an earlier one.
+bool Usable(TextReader& reader)
+{
+    if (!reader.open && reader.error == 0)
+        reader.error = FileNotOpen;
+    return reader.open && reader.error == 0;
+}
+
+enum class Fraction : uint8_t { Refused, Dropped };
 
 uint16_t Flush(TextWriter& writer)
 {
@@ -82,26 +97,22 @@ uint16_t TextOpen(TextReader& reader, const String& name)
 void TextReadString(TextReader& reader, String& value)
 {
     value.Clear();
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     uint8_t ch;
-    while (Peek(reader, ch) && ch != Cr) {
+    while (Peek(reader, ch) && !EndsLine(ch)) {
         value.Append(ch);
         Advance(reader);
     }
     SkipRestOfLine(reader);
 }
 
-int32_t TextReadNumber(TextReader& reader)
+namespace {
+
+int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return 0;
-    }
     uint8_t ch;
     while (Peek(reader, ch) && ch <= Blank)
         Advance(reader);
@@ -116,19 +127,24 @@ int32_t TextReadNumber(TextReader& reader)
     if (length == 0)
         return 0;
 
+    if (fraction == Fraction::Dropped)
+        length = static_cast<uint8_t>(WholePartLength(text, length));
     int32_t value = 0;
     if (!ParseNumber(text, length, value) && reader.error == 0)
         reader.error = InvalidNumericFormat;
     return reader.error == 0 ? value : 0;
 }
 
+} // namespace
+
+int32_t TextReadNumber(TextReader& reader) { return ReadNumberStep(reader, Fraction::Refused); }
+
+int32_t TextReadWholePart(TextReader& reader) { return ReadNumberStep(reader, Fraction::Dropped); }
+
 void TextSkipLine(TextReader& reader)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     SkipRestOfLine(reader);
 }
 

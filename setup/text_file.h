@@ -1,7 +1,7 @@
 #pragma once
-// DOS text files. A line ends at CR; one LF right after the CR belongs to the
-// line end, an LF anywhere else is an ordinary character; character 26
-// (Ctrl-Z) ends the readable text.
+// DOS text files. A line ends at CR LF, at a lone CR or at a lone LF (the
+// files of BBSes on Linux); character 26 (Ctrl-Z) ends the readable text.
+// What the door writes ends its lines with CR LF.
 //
 // A reader is read from the top with three steps. A failing step (a read
 // error of the disk, or a number text that is not a number) is latched: the
@@ -26,14 +26,17 @@ struct TextReader {
 };
 
 uint16_t TextOpen(TextReader& reader, const String& name);
-// Text step: the characters up to the next CR or Ctrl-Z, at most 255 of
-// them; then the rest of the line is passed over.
+// Text step: the characters up to the next line end or Ctrl-Z, at most 255
+// of them; then the rest of the line is passed over.
 void TextReadString(TextReader& reader, String& value);
 // Number step: blanks and control characters are passed over (also line
 // ends), then at most 32 characters above code 32 are converted; then the
 // rest of the line is passed over. An empty number text gives 0.
 int32_t TextReadNumber(TextReader& reader);
-// Skip step: to just behind the next CR and one LF directly after it.
+// The number step for a number that may be written with a decimal fraction
+// ("2997.00"): the fraction is dropped and the whole part converted.
+int32_t TextReadWholePart(TextReader& reader);
+// Skip step: to just behind the next line end.
 void TextSkipLine(TextReader& reader);
 // The latched failure (0 when none), which is then cleared.
 uint16_t TextTakeError(TextReader& reader);

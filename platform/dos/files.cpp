@@ -15,7 +15,6 @@ constexpr uint16_t NormalAttributes = 0;
 // DOS's answer when the critical-error handler failed the call.
 constexpr uint16_t FailedByCriticalError = 83;
 constexpr uint8_t CriticalCodeMask = 0xFF;
-// Longer names are cut to this many characters.
 
 struct DosName {
     char text[DosNameLimit + 1];
@@ -24,7 +23,7 @@ struct DosName {
 DosName ToDosName(const String& name)
 {
     DosName dos;
-    const uint8_t length = name.length < DosNameLimit ? name.length : DosNameLimit;
+    const uint8_t length = DosNameLength(name);
     for (uint8_t i = 0; i < length; ++i)
         dos.text[i] = static_cast<char>(name.chars[i]);
     dos.text[length] = '\0';

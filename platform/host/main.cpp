@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
-#include "platform/process.h"
+#include "platform/host/life/host.h"
+#include "platform/core_entries.h"
 
 int main(int argc, char** argv)
 {

@@ -17,6 +17,7 @@
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scripted_caller.h"
 
 namespace {
 
@@ -190,10 +191,10 @@ constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libf
 // and a configuration file for the BBS type.
 class BbsTree {
 public:
-    BbsTree(const std::string& bbsType, const std::string& dropLine = "r:\\drop")
+    BbsTree(const std::string& bbsType, const std::string& dropLine = "r:\\drop", const std::string& lineEnd = "\r\n")
     {
         MakeDirectories(root / "r/drop");
-        WriteFile(root / "door.cfg", bbsType + "\r\n" + dropLine + "\r\nPat Sysop\r\n\r\n0\r\n");
+        WriteFile(root / "door.cfg", bbsType + lineEnd + dropLine + lineEnd + "Pat Sysop" + lineEnd + lineEnd + "0" + lineEnd);
     }
 
     void Drop(const std::string& name, const std::string& content) const { WriteFile(DropPath(name), content); }
@@ -221,14 +222,15 @@ public:
         return RunVellamore(run);
     }
 
-    TerminalRun RunOnTerminal() const
+    TerminalRun RunOnTerminal(std::map<std::string, std::string> environment = {}) const
     {
-        return ::RunOnTerminal({root / "door.cfg"}, {{"VELLAMORE_DRIVE_R", root / "r"},
-                                                     {"VELLAMORE_SCREEN_DUMP", root / "screen.bin"},
-                                                     {"LD_PRELOAD", FakeTimeLibrary},
-                                                     {"FAKETIME", "@2026-12-22 10:47:00"},
-                                                     {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                                                     {"FAKETIME_NO_CACHE", "1"}});
+        environment.insert({{"VELLAMORE_DRIVE_R", root / "r"},
+                            {"VELLAMORE_SCREEN_DUMP", root / "screen.bin"},
+                            {"LD_PRELOAD", FakeTimeLibrary},
+                            {"FAKETIME", "@2026-12-22 10:47:00"},
+                            {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+                            {"FAKETIME_NO_CACHE", "1"}});
+        return ::RunOnTerminal({root / "door.cfg"}, environment);
     }
 
     ScreenImage Screen() const { return ReadScreenImage(root / "screen.bin"); }
@@ -310,6 +312,106 @@ TEST_P(EachBbsType, ShowsTheCallerAndGivesTheTimeBackOnTheCallersNode)
 INSTANTIATE_TEST_SUITE_P(DropFilesEndToEnd, EachBbsType, ::testing::ValuesIn(CallerRuns()),
                          NameOfCase);
 
+// The files WWIV 5.9 on Linux wrote for one telnet caller, byte for byte,
+// with a door.cfg saved by a Linux editor (LF line ends) and COM1 a line to
+// the caller, as the sysop sets it up.
+struct RealBbsRun {
+    const char* name;
+    const char* bbsType;
+    const char* fixture; // under tests/fixtures/real-bbs/
+    const char* dropName;
+    const char* fullName; // as the status line shows them; null: the rows scrolled
+    const char* rate;
+    int minutesLeft;
+    int securityLevel;
+    int node; // where the time goes back
+};
+
+void PrintTo(const RealBbsRun& run, std::ostream* out) { *out << run.name; }
+
+const std::vector<RealBbsRun> RealBbsRuns = {
+    {"WWIV DOOR.SYS", "GAP", "wwiv-door_sys/door.sys", "door.sys", "Pat Caller", "(38400)", 48, 50, 1},
+    {"WWIV DORINFO1.DEF", "RBBS", "wwiv-dorinfo1_def/dorinfo1.def", "dorinfo1.def", "PAT CALLER", "(38400)", 48, 50, 1},
+    // WWIV writes the rate code 3 (9600) for every rate it has no code for,
+    // and no node line: the file ends at line 31.
+    {"WWIV CALLINFO.BBS", "WC", "wwiv-callinfo_bbs/callinfo.bbs", "callinfo.bbs", "Pat Caller", "(9600)", 48, 50, 0},
+    // 2997.00 seconds left.
+    {"WWIV CHAIN.TXT", "WWIV", "wwiv-chain_txt/chain.txt", "chain.txt", "Pat Caller", "(38400)", 49, 50, 1},
+    // Comm type 0, and the time left in seconds where minutes belong: a
+    // figure of four characters reaches column 80 and scrolls the status
+    // rows, so the name row is gone.
+    {"WWIV DOOR32.SYS", "DOOR32", "wwiv-door32_sys/door32.sys", "door32.sys", nullptr, "(38400)", 2880, 50, 1},
+
+    {"Synchronet DOOR.SYS", "GAP", "synchronet-door_sys/DOOR.SYS", "DOOR.SYS", "PAT CALLER", "(38400)", 48, 50, 1},
+    {"Synchronet DORINFO1.DEF", "RBBS", "synchronet-dorinfo1_def/DORINFO1.DEF", "DORINFO1.DEF", "PAT CALLER",
+     "(38400)", 48, 50, 1},
+    // Rate code 6.
+    {"Synchronet CALLINFO.BBS", "WC", "synchronet-callinfo_bbs/CALLINFO.BBS", "CALLINFO.BBS", "PAT CALLER", "(38400)",
+     48, 50, 1},
+    {"Synchronet CHAIN.TXT", "WWIV", "synchronet-chain_txt/CHAIN.TXT", "CHAIN.TXT", "PAT CALLER", "(38400)", 48, 50, 1},
+    {"Synchronet SFDOORS.DAT", "SF", "synchronet-sfdoors_dat/SFDOORS.DAT", "SFDOORS.DAT", "PAT CALLER", "(38400)", 48,
+     50, 1},
+    // Line 13 holds the nominal rate of a telnet caller.
+    {"Synchronet TRIBBS.SYS", "TRIBBS", "synchronet-tribbs_sys/TRIBBS.SYS", "TRIBBS.SYS", "PAT CALLER", "(30000)", 48,
+     50, 1},
+    // The setting takes the place of the socket handle.
+    {"Synchronet DOOR32.SYS", "DOOR32", "synchronet-door32_sys/DOOR32.SYS", "DOOR32.SYS", "Pat Caller", "(38400)", 48,
+     50, 1},
+
+    // ENiGMA's fixed rates and minutes, as it writes them.
+    {"ENiGMA DOOR.SYS", "GAP", "enigma-door_sys/DOOR.SYS", "DOOR.SYS", "Pat Caller", "(57600)", 256, 30, 1},
+    {"ENiGMA DORINFO1.DEF", "RBBS", "enigma-dorinfo1_def/DORINFO1.DEF", "DORINFO1.DEF", "PAT PAT", "(57600)", 546, 30,
+     1},
+    // Comm type 2 with the handle -1: only the setting names the line.
+    {"ENiGMA DOOR32.SYS", "DOOR32", "enigma-door32_sys/door32.sys", "door32.sys", "Pat Caller", "(115200)", 546, 30, 1},
+
+    // Rate code 1 for every rate above 9600.
+    {"Maximus CALLINFO.BBS", "WC", "maximus-callinfo_bbs/CALLINFO.BBS", "CALLINFO.BBS", "Pat Caller", "(300)", 48, 50,
+     1},
+};
+
+class RealBbsFiles : public ::testing::TestWithParam<RealBbsRun> {};
+
+TEST_P(RealBbsFiles, GiveTheCallerTheTitleAndTheNodeItsTime)
+{
+    const RealBbsRun& c = GetParam();
+    BbsTree tree(c.bbsType, "r:\\drop", "\n");
+    const std::string file = Fixture(std::string("real-bbs/") + c.fixture);
+    tree.Drop(c.dropName, file);
+    tree.AddNode(c.node);
+    const std::string before = ReadFile(tree.UserInfo(c.node));
+    auto caller = ScriptedCaller::WaitingForTheDoor({});
+
+    const TerminalRun result = tree.RunOnTerminal({{"VELLAMORE_COM1", caller->Setting()}});
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(caller->Received(), AnsiCall());
+    const std::string rate = " " + std::string(c.rate) + " ";
+    const std::string timeLeft = "Time Left :";
+    bool shown = false;
+    std::string seen;
+    for (const auto& [first, second] : result.statusRows) {
+        const bool nameRowShown = c.fullName == nullptr ? second.empty() : first.rfind(" " + std::string(c.fullName) + " ", 0) == 0;
+        const std::string& items = c.fullName == nullptr ? first : second;
+        const std::size_t left = items.find(timeLeft);
+        std::string figure = left == std::string::npos ? "" : items.substr(left + timeLeft.size());
+        figure.erase(0, figure.find_first_not_of(' '));
+        shown = shown
+                || (nameRowShown && items.find(" Security Level: " + std::to_string(c.securityLevel) + " ") == 0 && items.find(rate) != std::string::npos
+                    && figure == std::to_string(c.minutesLeft));
+        if (!first.empty() || !second.empty())
+            seen += "\n|" + first + "\n|" + second;
+    }
+    EXPECT_TRUE(shown) << "the status line never showed the caller; rows seen:" << seen;
+    const std::string after = ReadFile(tree.UserInfo(c.node));
+    EXPECT_EQ(Line(after, 8), "52");
+    EXPECT_EQ(WithLines(after, {{8, "20"}}), before) << "only line 8 changes";
+    EXPECT_EQ(ReadFile(tree.DropPath(c.dropName)), file) << "the drop file is not written";
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFilesEndToEnd, RealBbsFiles, ::testing::ValuesIn(RealBbsRuns), NameOfCase);
+
 struct ReportRun {
     const char* name;
     const char* bbsType;
@@ -345,8 +447,8 @@ std::vector<ReportRun> ReportRuns()
         {"SFDOORS.DAT with a word as rate", "SF",
          {{"SFDOORS.DAT", WithLines(Fixture("sfdoors_dat/SFDOORS.DAT"), {{5, "FAST"}})}}, {},
          mark + " ERROR reading from file: R:\\DROP\\SFDOORS.DAT!"},
-        {"CHAIN.TXT with seconds in decimals", "WWIV",
-         {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{16, "3540.000"}})}}, {},
+        {"CHAIN.TXT with a word behind the seconds' decimals", "WWIV",
+         {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{16, "3540.00s"}})}}, {},
          mark + " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
         {"TRIBBS.SYS with a word as node", "TRIBBS",
          {{"TRIBBS.SYS", WithLines(Fixture("tribbs_sys/TRIBBS.SYS"), {{11, "TWO"}})}}, {},

@@ -137,12 +137,32 @@ TEST(GiveBack, ALineEightThatIsAWordEndsWithError106)
     EXPECT_TRUE(screen.RowBlank(24, 7));
 }
 
-TEST(GiveBack, AMissingNodeDirectoryIsPathNotFound)
+TEST(GiveBack, AMissingNodeDirectoryIsPathNotFoundAndNamedWithItsDriveSetting)
 {
     BbsTree tree;
     const ProgramResult result = RunLocal(tree, "10:47:00");
     ExpectRuntimeError(result, 3, "0001:0003");
     EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1)));
+    EXPECT_NE(result.standardError.find("vellamore: r:\\wc30\\wcwork\\node1\\userinfo.dat: no directory "
+                                        + tree.NodeDirectory(1) + " (drive R: is VELLAMORE_DRIVE_R=" + tree.root()
+                                        + ")\n"),
+              std::string::npos)
+        << result.standardError;
+}
+
+TEST(GiveBack, AnUnmappedDriveRIsPathNotFoundAndNamesItsSetting)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.environment.erase("VELLAMORE_DRIVE_R");
+    run.standardInput = "JOHN SMITH\n";
+    const ProgramResult result = RunVellamore(run);
+    ExpectRuntimeError(result, 3, "0001:0003");
+    EXPECT_NE(result.standardError.find("vellamore: r:\\wc30\\wcwork\\node1\\userinfo.dat: drive R: is not mapped; "
+                                        "set VELLAMORE_DRIVE_R to the host directory that is R:\n"),
+              std::string::npos)
+        << result.standardError;
 }
 
 TEST(GiveBack, AMissingUserInfoFileIsFileNotFound)

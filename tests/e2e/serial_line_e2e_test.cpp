@@ -568,6 +568,40 @@ TEST_F(SerialLine, StandardInputAtItsEndIsACallerWhoHasHungUp)
     ExpectNodeFileUntouched();
 }
 
+// A telnet line hears from the door only once the door opens its port: a
+// call that turns out local, or a set-up error, leaves the caller's
+// terminal as the BBS had it.
+TEST_F(SerialLine, ATelnetCallerHearsNothingWhenThePortIsNeverOpened)
+{
+    struct NoPortCase {
+        const char* name;
+        std::vector<std::string> config;
+        std::string doorSysPort;
+        int node;
+    };
+    const std::vector<NoPortCase> cases = {
+        {"a local call", {"GAP", "R:\\DROP\\", "SYSOP", "", "0"}, "COM0:", Node},
+        {"a set-up error", {"NOBBS", "R:\\DROP\\", "SYSOP", "", "0"}, "COM1:", 0},
+        {"a missing drop file", {"WWIV", "R:\\DROP\\", "SYSOP", "", "0"}, "COM1:", 0},
+    };
+    for (const NoPortCase& c : cases) {
+        tree_.WriteConfig(c.config);
+        tree_.WriteDropFile("DOOR.SYS", DoorSys({.comPort = c.doorSysPort, .node = Node}));
+        tree_.WriteUserInfo(Node, UserInfo());
+        auto caller = ScriptedCaller::WaitingForTheDoor({});
+        const ProgramResult result = RunDoor(caller->Setting() + ",telnet");
+        caller->Finish();
+
+        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardError;
+        EXPECT_TRUE(caller->Connected()) << c.name;
+        EXPECT_EQ(caller->Received(), "") << c.name;
+        if (c.node != 0)
+            ExpectTimeGivenBack();
+        else
+            ExpectNodeFileUntouched();
+    }
+}
+
 // A line with nobody at its other end: the door waits for its caller no
 // longer than its bound, then ends as the line's kind says.
 struct AbsentCallerCase {

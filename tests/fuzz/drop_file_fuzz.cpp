@@ -12,8 +12,8 @@
 
 #include "base/door_info.h"
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/host.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/host.h"
+#include "platform/host/life/test_hooks.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"
 #include "setup/drop_files.h"

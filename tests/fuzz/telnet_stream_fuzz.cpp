@@ -2,7 +2,8 @@
 // telnet layer of a link, and checks what a caller relies on: bytes without
 // IAC pass unchanged, the door never gives back more data than came in,
 // and everything the door sends in answer is a whole negotiation command,
-// at most one for each command received.
+// at most one for each command received, and nothing before the door
+// opens its port.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -70,8 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     std::vector<uint8_t> received;
     uint8_t buffer[32];
+    // The door opens its port after the first read: what the caller asked
+    // before then is answered only behind the opening.
+    bool opened = false;
     for (;;) {
         const std::size_t got = telnet->Receive(buffer, sizeof buffer);
+        if (!opened) {
+            Check(line.sent.empty());
+            telnet->SetModemControl(true, true);
+            opened = true;
+        }
         if (got == 0 && line.nextRead >= line.reads.size())
             break;
         Check(got <= sizeof buffer);

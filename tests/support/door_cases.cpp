@@ -36,11 +36,26 @@ DoorCase BbsTypeCall(const std::string& type, int node, std::vector<std::pair<st
     return c;
 }
 
+// The text file with each CR LF made a lone LF.
+std::string LfLines(const std::string& content)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < content.size(); ++i)
+        if (!(content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n'))
+            lines.push_back(content[i]);
+    return lines;
+}
+
 std::string PcboardOnCom1()
 {
     std::string record = Fixture("pcboard_sys/PCBOARD.SYS");
     record[125] = '1';
     return record;
+}
+
+std::string LfOr(const std::string& lineEnd, const std::string& crLfText)
+{
+    return lineEnd == "\n" ? LfLines(crLfText) : crLfText;
 }
 
 } // namespace
@@ -98,6 +113,23 @@ std::vector<DoorCase> SharedDoorCases()
     cases.push_back(BbsTypeCall("TRIBBS", 2, {{"TRIBBS.SYS", Fixture("tribbs_sys/TRIBBS.SYS")}}));
     cases.push_back(BbsTypeCall("PCB", 3, {{"PCBOARD.SYS", PcboardOnCom1()}, {"USERS", Fixture("pcboard_sys/USERS")}}));
 
+    // As BBSes on Linux write them, the door run under DOSEMU or DOSBox
+    // meets text files with LF line ends.
+    DoorCase lineFeeds = BbsTypeCall("GAP", 3, {{"DOOR.SYS", LfLines(Fixture("door_sys/DOOR.SYS"))}});
+    lineFeeds.name = "LfLineEnds";
+    lineFeeds.lineEnd = "\n";
+    cases.push_back(lineFeeds);
+    DoorCase wwivDoorSys = BbsTypeCall("GAP", 1, {{"DOOR.SYS", Fixture("real-bbs/wwiv-door_sys/door.sys")}});
+    wwivDoorSys.name = "WwivDoorSys";
+    wwivDoorSys.lineEnd = "\n";
+    wwivDoorSys.statusName = " Pat Caller ";
+    cases.push_back(wwivDoorSys);
+    DoorCase wwivChainTxt = BbsTypeCall("WWIV", 1, {{"CHAIN.TXT", Fixture("real-bbs/wwiv-chain_txt/chain.txt")}});
+    wwivChainTxt.name = "WwivChainTxt";
+    wwivChainTxt.lineEnd = "\n";
+    wwivChainTxt.statusName = " Pat Caller ";
+    cases.push_back(wwivChainTxt);
+
     DoorCase missingNode = local;
     missingNode.name = "MissingNodeFile";
     missingNode.nodeFile = false;
@@ -149,13 +181,15 @@ std::vector<DoorCase> SharedDoorCases()
 void WriteCase(const DoorCase& doorCase, const BbsTree& tree)
 {
     if (!doorCase.config.empty())
-        tree.WriteConfig(doorCase.config);
+        WriteFile(tree.ConfigPath(), LfOr(doorCase.lineEnd, JoinCrLf(doorCase.config)));
     for (const auto& [name, content] : doorCase.dropFiles)
         tree.WriteDropFile(name, content);
     if (doorCase.node == 0)
         return;
-    if (doorCase.nodeFile)
-        tree.WriteUserInfo(doorCase.node, CaseUserInfo());
+    if (doorCase.nodeFile) {
+        MakeDirectories(tree.NodeDirectory(doorCase.node));
+        WriteFile(tree.UserInfoPath(doorCase.node), LfOr(doorCase.lineEnd, JoinCrLf(CaseUserInfo())));
+    }
     else
         MakeDirectories(tree.NodeDirectory(doorCase.node));
 }

@@ -13,6 +13,7 @@
 struct DoorCase {
     std::string name;
     std::vector<std::string> config; // the configuration file's lines; empty: there is none
+    std::string lineEnd = "\r\n";    // of the configuration file and the node's file
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> dropFiles;
     int node = 0;                    // the node whose user file is written (0: none)

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 
 struct ScriptedLine {
     std::deque<uint8_t> toDoor;

@@ -3,9 +3,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/host.h"
-#include "platform/host/terminal/keyboard_source.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/host.h"
+#include "platform/host/terminal/local_keyboard.h"
+#include "platform/host/life/test_hooks.h"
 #include "platform/keyboard.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"

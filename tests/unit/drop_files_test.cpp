@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <fcntl.h>
@@ -11,9 +12,9 @@
 #include "base/door_info.h"
 #include "base/string_helpers.h"
 #include "platform/host/drives/dos_names.h"
-#include "platform/host/host.h"
-#include "platform/host/settings.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/host.h"
+#include "platform/host/life/settings.h"
+#include "platform/host/life/test_hooks.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"
 #include "setup/drop_files.h"
@@ -266,6 +267,9 @@ const std::vector<LineCase> LineCases = {
      {{"ComPort", "0"}, {"BaudRate", "0"}}, nullptr},
     {"a port line shorter than four characters names no port", &DoorSys, {{1, "COM"}}, nullptr,
      {{"ComPort", "0"}, {"BaudRate", "0"}}, nullptr},
+    {"a bare digit names its port", &DoorSys, {{1, "2"}}, nullptr, {{"ComPort", "2"}}, nullptr},
+    {"a bare letter names no port", &DoorSys, {{1, "X"}}, nullptr, {{"ComPort", "0"}, {"BaudRate", "0"}}, nullptr},
+    {"two digits name no port", &DoorSys, {{1, "12"}}, nullptr, {{"ComPort", "0"}, {"BaudRate", "0"}}, nullptr},
     {"a rate that is a word with a port is a read failure", &DoorSys, {{2, "FAST"}}, nullptr, {},
      " ERROR: Could not read from file: R:\\DROP\\DOOR.SYS"},
     {"gr in small letters is no ANSI", &DoorSys, {{20, "gr"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
@@ -320,6 +324,8 @@ const std::vector<LineCase> LineCases = {
 
     // CALLINFO.BBS
     {"rate code 5 is a local call", &CallinfoBbs, {{2, "5"}}, nullptr, {{"BaudRate", "0"}}, nullptr},
+    {"rate code 6 is 38400, as Synchronet writes it", &CallinfoBbs, {{2, "6"}}, nullptr, {{"BaudRate", "38400"}},
+     nullptr},
     {"rate code 7 leaves the rate as it was", &CallinfoBbs, {{2, "7"}}, nullptr, {{"BaudRate", AsBefore}}, nullptr},
     {"rate code 0 is 2400", &CallinfoBbs, {{2, "0"}}, nullptr, {{"BaudRate", "2400"}}, nullptr},
     {"rate code 1 is 300", &CallinfoBbs, {{2, "1"}}, nullptr, {{"BaudRate", "300"}}, nullptr},
@@ -332,6 +338,8 @@ const std::vector<LineCase> LineCases = {
     {"Normal Connection leaves ErrorCorrected as it was", &CallinfoBbs, {{33, "Normal Connection"}}, nullptr,
      {{"ErrorCorrected", AsBefore}}, nullptr},
     {"MONO is no ANSI", &CallinfoBbs, {{6, "MONO"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
+    {"a bare digit as port, as WWIV writes it", &CallinfoBbs, {{29, "1"}}, nullptr, {{"ComPort", "1"}}, nullptr},
+    {"a bare 0 as port names no port", &CallinfoBbs, {{29, "0"}}, nullptr, {{"ComPort", "0"}}, nullptr},
     {"a file that ends before line 2 gives 2400 and error correction", &CallinfoBbs, {}, "JANE DOE\r\n",
      {{"FullName", "JANE DOE"}, {"Alias", "JANE DOE"}, {"BaudRate", "2400"}, {"SecurityLevel", "0"},
       {"Location", ""}, {"MinutesLeft", "0"}, {"AnsiEnabled", "0"}, {"Phone", ""}, {"ComPort", "0"},
@@ -356,7 +364,20 @@ const std::vector<LineCase> LineCases = {
     {"-61 seconds are -1 minute", &ChainTxt, {{16, "-61"}}, nullptr, {{"MinutesLeft", "-1"}}, nullptr},
     {"seconds wrap to 16 bits before the division", &ChainTxt, {{16, "32768"}}, nullptr,
      {{"MinutesLeft", "-546"}}, nullptr},
-    {"seconds with decimals are a read failure", &ChainTxt, {{16, "3540.000"}}, nullptr, {},
+    {"a decimal fraction of the seconds is dropped", &ChainTxt, {{16, "    2997.00"}}, nullptr,
+     {{"MinutesLeft", "49"}}, nullptr},
+    {"a point with no decimals is dropped too", &ChainTxt, {{16, "3600."}}, nullptr, {{"MinutesLeft", "60"}}, nullptr},
+    {"a negative number of seconds with decimals", &ChainTxt, {{16, "-61.9"}}, nullptr, {{"MinutesLeft", "-1"}},
+     nullptr},
+    {"a fraction with letters is a read failure", &ChainTxt, {{16, "3540.00s"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
+    {"two points are a read failure", &ChainTxt, {{16, "3540.0.0"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
+    {"a fraction with no whole seconds is a read failure", &ChainTxt, {{16, ".50"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
+    {"hexadecimal seconds take no fraction", &ChainTxt, {{16, "$E10.00"}}, nullptr, {},
+     " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
+    {"another number of CHAIN.TXT takes no fraction", &ChainTxt, {{20, "38400.00"}}, nullptr, {},
      " ERROR reading from file: R:\\DROP\\CHAIN.TXT!"},
     {"ANSI 0 is no ANSI", &ChainTxt, {{14, "0"}}, nullptr, {{"AnsiEnabled", "0"}}, nullptr},
 
@@ -445,6 +466,46 @@ TEST_F(DropFiles, AMissingFileIsReportedWithTheUpperCasedDropPath)
         HostVideoReset();
         ConsoleInit();
         EXPECT_EQ(Run(reader), Mark + text);
+    }
+}
+
+// BBSes that write one DORINFO file a node name node n's DORINFOn.DEF.
+TEST_F(DropFiles, ANodesOwnDorinfoFileIsReadWhenItIsTheOnlyOne)
+{
+    struct NodeFileCase {
+        const char* name;
+        std::vector<std::string> files;
+        bool unreadable; // the files hold a word where the rate stands
+        const char* report; // null: the file is read, and the call is on this node
+        int node;
+    };
+    const std::string missing = " ERROR: R:\\DROP\\DORINFO1.DEF not found!";
+    const std::vector<NodeFileCase> cases = {
+        {"node 1's file wins", {"DORINFO1.DEF", "DORINFO3.DEF"}, false, nullptr, 1},
+        {"the one other node's file names the node", {"DORINFO3.DEF"}, false, nullptr, 3},
+        {"a node's file in small letters", {"dorinfo9.def"}, false, nullptr, 9},
+        {"two nodes' files tell no caller", {"DORINFO2.DEF", "DORINFO5.DEF"}, false, missing.c_str(), 0},
+        {"a letter is no node's digit", {"DORINFOA.DEF"}, false, missing.c_str(), 0},
+        {"a node's file that does not read is named", {"DORINFO4.DEF"}, true,
+         " ERROR reading from file: R:\\DROP\\DORINFO4.DEF", 0},
+    };
+    const std::string fixture = Fixture("dorinfo1_def/DORINFO1.DEF");
+    for (const NodeFileCase& c : cases) {
+        std::filesystem::remove_all(drive / "drop");
+        MakeDirectories(drive / "drop");
+        for (const std::string& file : c.files)
+            WriteFile(DropFile(file), c.unreadable ? WithLines(fixture, {{5, "FAST"}}) : fixture);
+        DoorInfo = StartRecord();
+        HostVideoReset();
+        ConsoleInit();
+        const std::string report = Run(ReadDorinfo1Def);
+        if (c.report != nullptr) {
+            EXPECT_EQ(report, Mark + c.report) << c.name;
+            continue;
+        }
+        EXPECT_EQ(report, "") << c.name;
+        EXPECT_EQ(DoorInfo.NodeNumber, c.node) << c.name;
+        EXPECT_EQ(AsStd(DoorInfo.FullName), "JOHN SMITH") << c.name;
     }
 }
 
@@ -641,11 +702,16 @@ const std::vector<PcboardCase> PcboardCases = {
     {"a hexadecimal rate", {{false, 18, "$3840"}}, -1, -1, {{"BaudRate", "14400"}}, nullptr},
     {"a name of blanks gives empty names", {{false, 84, std::string(25, ' ')}}, -1, -1,
      {{"FullName", ""}, {"Alias", ""}}, nullptr},
-    {"a name filled out with NUL bytes keeps them", {{false, 84, std::string("JOHN SMITH") + std::string(15, '\0')}},
-     -1, -1,
-     {{"FullName", std::string("JOHN SMITH") + std::string(15, '\0')},
-      {"Alias", std::string("JOHN SMITH") + std::string(15, '\0')}},
-     nullptr},
+    {"a NUL ends the name", {{false, 84, std::string("JOHN SMITH") + std::string(15, '\0')}}, -1, -1,
+     {{"FullName", "JOHN SMITH"}, {"Alias", "JOHN SMITH"}}, nullptr},
+    {"blanks before the NUL are trimmed", {{false, 84, std::string(" JOHN SMITH  ") + std::string(12, '\0')}}, -1,
+     -1, {{"FullName", "JOHN SMITH"}, {"Alias", "JOHN SMITH"}}, nullptr},
+    {"a name that starts with a NUL is empty", {{false, 84, std::string(1, '\0') + "JOHN SMITH" + std::string(14, ' ')}},
+     -1, -1, {{"FullName", ""}, {"Alias", ""}}, nullptr},
+    {"a NUL ends the rate", {{false, 18, std::string("3840") + std::string(1, '\0')}}, -1, -1,
+     {{"BaudRate", "3840"}}, nullptr},
+    {"a location in USERS keeps its NUL bytes", {{true, 400 + 25, std::string("DECATUR") + std::string(17, '\0')}}, -1, -1,
+     {{"Location", std::string("DECATUR") + std::string(17, '\0')}}, nullptr},
     {"port 2", {{false, 125, "2"}}, -1, -1, {{"ComPort", "2"}}, nullptr},
     {"a blank as port is -16", {{false, 125, " "}}, -1, -1, {{"ComPort", "-16"}}, nullptr},
     {"a byte 255 as port is 207", {{false, 125, "\xFF"}}, -1, -1, {{"ComPort", "207"}}, nullptr},

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/test_hooks.h"
 
 #include "platform/host/pc/uart_model.h"
 #include "platform/pic_registers.h"
@@ -83,11 +83,11 @@ TEST_F(VirtualPc, SleepOnTheFakeClockStopsAtTheByteArrivingAndAtTheUartTimeout)
     Settle(); // the byte sets out along the line
     const uint64_t character = MachineUart(1)->CharacterNanoseconds();
     const uint64_t setOut = HostMonotonicNanoseconds();
-    MachineSleepUntil(setOut + 1'000'000'000);
+    HostSleepUntil(setOut + 1'000'000'000);
     EXPECT_EQ(HostMonotonicNanoseconds(), setOut + character);
     MachineDeliverInterrupts();
     EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u);
-    MachineSleepUntil(setOut + 1'000'000'000);
+    HostSleepUntil(setOut + 1'000'000'000);
     EXPECT_EQ(HostMonotonicNanoseconds(), setOut + 5 * character);
 }
 
@@ -122,7 +122,7 @@ TEST_F(VirtualPc, SleepEndsWhenALinkHasNews)
     MachineAttachLink(1, std::move(link));
     pipeLink->MakeReadable();
     const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
-    MachineSleepUntil(deadline);
+    HostSleepUntil(deadline);
     EXPECT_LT(HostMonotonicNanoseconds(), deadline);
 }
 
@@ -144,7 +144,7 @@ TEST_F(VirtualPc, SleepFlushesTheLinksAndEndsWhenALineTakesBytesAgain)
     int flushes = 0;
     MachineAttachLink(1, std::make_unique<HeldBackLink>(flushes));
     const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
-    MachineSleepUntil(deadline);
+    HostSleepUntil(deadline);
     EXPECT_LT(HostMonotonicNanoseconds(), deadline);
     EXPECT_GE(flushes, 1);
 }
@@ -152,7 +152,7 @@ TEST_F(VirtualPc, SleepFlushesTheLinksAndEndsWhenALineTakesBytesAgain)
 TEST_F(VirtualPc, StartBuildsUartsOnlyWhereALinkIsSet)
 {
     const std::array<std::string, 4> links = {"none", "", "none", ""};
-    MachineStart(links);
+    StartComPorts(links);
     for (int com = 1; com <= 4; ++com)
         EXPECT_EQ(MachineUart(com), nullptr);
 }
@@ -163,7 +163,7 @@ TEST_F(VirtualPc, BadLinkSettingEndsWithItsMessage)
     testing::internal::CaptureStderr();
     int exitCode = -1;
     try {
-        MachineStart(links);
+        StartComPorts(links);
     } catch (const ProgramEnded& end) {
         exitCode = end.exitCode;
     }

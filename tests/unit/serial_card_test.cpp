@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/hardware.h"
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/uart_model.h"

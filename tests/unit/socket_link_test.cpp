@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "tests/support/link_peer.h"
 #include "platform/uart_registers.h"
 #include "tests/support/loopback.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/links/tty_line_settings.h"
 #include "tests/support/link_peer.h"
 #include "tests/support/run_program.h"

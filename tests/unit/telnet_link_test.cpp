@@ -7,7 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 #include "platform/host/links/telnet_negotiation.h"
 #include "platform/host/links/telnet_protocol.h"
 #include "tests/support/link_peer.h"
@@ -47,6 +47,7 @@ TEST(TelnetLink, TakesCommandsOutOfTheStreamWhereverTheReadsSplitIt)
             SocketPair pair;
             auto link = Open("fd:" + std::to_string(pair.door) + ",telnet");
             ASSERT_NE(link, nullptr);
+            link->SetModemControl(true, true);
             EXPECT_EQ(DrainPeer(pair.caller).size(), 15u);
             WriteToPeer(pair.caller, Bytes(c.fromCaller.begin(), c.fromCaller.begin() + split));
             Bytes data = DrainLink(*link);
@@ -153,12 +154,24 @@ TEST(TelnetLink, EndsEachReadDuringEndlessNegotiationAndSendsOnlyAFewReplies)
     EXPECT_LE(DrainPeer(pair.caller).size(), 15u + 256u * 2 * TelnetNegotiation::AnswersPerOption * 3);
 }
 
-TEST(TelnetLink, NegotiatesAtConnectDoublesIacAndAnswers)
+TEST(TelnetLink, NegotiatesWhenTheDoorRaisesDtrDoublesIacAndAnswers)
 {
     SocketPair pair;
     auto link = Open("fd:" + std::to_string(pair.door) + ",telnet");
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(ReadFromPeer(pair.caller, 15), (Bytes{Iac, Will, 0, Iac, Do, 0, Iac, Will, 3, Iac, Do, 3, Iac, Will, 1}));
+    // Until the door opens its port the caller hears nothing, not even the
+    // answer to a request it made.
+    WriteToPeer(pair.caller, {'x', Iac, Do, WindowSize});
+    EXPECT_EQ(Text(DrainLink(*link)), "x");
+    link->SetModemControl(false, true);
+    EXPECT_TRUE(DrainPeer(pair.caller).empty());
+
+    link->SetModemControl(true, true);
+    EXPECT_EQ(ReadFromPeer(pair.caller, 18),
+              (Bytes{Iac, Will, 0, Iac, Do, 0, Iac, Will, 3, Iac, Do, 3, Iac, Will, 1, Iac, Wont, WindowSize}));
+    link->SetModemControl(false, false);
+    link->SetModemControl(true, true);
+    EXPECT_TRUE(DrainPeer(pair.caller).empty()) << "the opening goes out once";
 
     SendToLink(*link, {'a', 0xFF, 'b'});
     EXPECT_EQ(ReadFromPeer(pair.caller, 4), (Bytes{'a', 0xFF, 0xFF, 'b'}));

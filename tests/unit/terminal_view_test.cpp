@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host/terminal/terminal_view.h"
-#include "platform/host/test_hooks.h"
+#include "platform/host/life/test_hooks.h"
 #include "platform/video.h"
 
 namespace {

@@ -26,8 +26,13 @@ struct ReadCase {
 const std::vector<ReadCase> ReadCases = {
     {"lines end at CR LF", "abc\r\ndef\r\n", "TTT", {"abc", "def", ""}, 0},
     {"a CR alone ends a line", "abc\rdef", "TT", {"abc", "def"}, 0},
-    {"an LF alone is an ordinary character", "ab\ncd\r\nef", "TT", {"ab\ncd", "ef"}, 0},
-    {"only one LF after the CR belongs to the line end", "a\r\n\nb", "TT", {"a", "\nb"}, 0},
+    {"an LF alone ends a line", "ab\ncd\nef", "TTT", {"ab", "cd", "ef"}, 0},
+    {"mixed line ends", "a\r\nb\nc\rd\n\re", "TTTTTT", {"a", "b", "c", "d", "", "e"}, 0},
+    {"only one LF after the CR belongs to the line end", "a\r\n\nb", "TTT", {"a", "", "b"}, 0},
+    {"skips pass over LF lines", "1\n2\n3\n", "SST", {"3"}, 0},
+    {"a number step crosses LF line ends", "\n\n \t2400\nnext", "NT", {"2400", "next"}, 0},
+    {"the rest of a number's LF line is passed over", "38400 baud\nx", "NT", {"38400", "x"}, 0},
+    {"an LF before Ctrl-Z ends the last line", "ab\n\x1A" "cd\n", "TT", {"ab", ""}, 0},
     {"text is not trimmed", "  padded  \r\n", "T", {"  padded  "}, 0},
     {"Ctrl-Z ends the readable text", "ab\x1A" "cd\r\nef", "TT", {"ab", ""}, 0},
     {"a skip stops in front of Ctrl-Z", "\x1A" "abc\r\n", "ST", {""}, 0},
@@ -77,14 +82,17 @@ TEST(TextFile, ALongLineGivesItsFirst255Characters)
     MountDrives({});
     TempDir dir;
     const std::string longLine(300, 'x');
-    WriteFile(dir / "long.txt", longLine + "\r\nnext\r\n");
-    TextReader reader;
-    ASSERT_EQ(TextOpen(reader, AsString(dir / "long.txt")), 0);
-    String value;
-    TextReadString(reader, value);
-    EXPECT_EQ(AsStd(value), std::string(255, 'x'));
-    TextReadString(reader, value);
-    EXPECT_EQ(AsStd(value), "next");
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        WriteFile(dir / "long.txt", longLine + lineEnd + "next" + lineEnd);
+        TextReader reader;
+        ASSERT_EQ(TextOpen(reader, AsString(dir / "long.txt")), 0);
+        String value;
+        TextReadString(reader, value);
+        EXPECT_EQ(AsStd(value), std::string(255, 'x'));
+        TextReadString(reader, value);
+        EXPECT_EQ(AsStd(value), "next");
+        EXPECT_EQ(TextClose(reader), 0);
+    }
 }
 
 TEST(TextFile, WriterEndsLinesWithCrLfAndKeepsLongFiles)

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <map>
 
-#include "platform/files.h"
+#include "platform/file_codes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Host errno values as the DOS errors a program under DOS would see.
 #include <stdint.h>
 
-#include "platform/files.h"
+#include "platform/file_codes.h"
 
 // What the failing host call was doing: naming a file (open, stat, unlink,
 // rename, a directory search), or moving data.

@@ -6,6 +6,8 @@
 // ends cannot leave a name whose data never reached the disk: a close of a
 // written file syncs its data (and its directory, for a file the program
 // created), and an erase or rename syncs its directory before it returns.
+#include "platform/host/drives/dos_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -15,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/file_codes.h"
 #include "platform/host/drives/directory_lock.h"
 #include "platform/host/drives/dos_errors.h"
 #include "platform/host/drives/dos_names.h"
@@ -118,7 +120,7 @@ bool DiskIsFull(int hostError) { return hostError == ENOSPC || hostError == EDQU
 
 } // namespace
 
-uint16_t FileOpen(const String& name, FileAccess access, FileHandle& handle)
+uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 {
     HostName host = ResolveDosName(name);
     if (host.error != 0)
@@ -141,7 +143,7 @@ uint16_t FileOpen(const String& name, FileAccess access, FileHandle& handle)
     return OpenHostFile(host.path, access == FileAccess::Read ? O_RDONLY : O_RDWR, handle);
 }
 
-uint16_t FileCreate(const String& name, FileHandle& handle)
+uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
     const HostName host = ResolveDosName(name);
     if (host.error != 0)
@@ -163,7 +165,7 @@ uint16_t FileCreate(const String& name, FileHandle& handle)
     return error;
 }
 
-uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
+uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
     const OpenFile* file = FindOpenFile(handle);
@@ -182,7 +184,7 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
     return DosError::None;
 }
 
-uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
+uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
     OpenFile* file = FindOpenFile(handle);
@@ -203,7 +205,7 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
     return DosError::None;
 }
 
-uint16_t FileSeek(FileHandle handle, uint32_t position)
+uint16_t DriveSeek(FileHandle handle, uint32_t position)
 {
     const OpenFile* file = FindOpenFile(handle);
     if (file == nullptr)
@@ -213,7 +215,7 @@ uint16_t FileSeek(FileHandle handle, uint32_t position)
     return DosError::None;
 }
 
-uint16_t FileClose(FileHandle handle)
+uint16_t DriveClose(FileHandle handle)
 {
     OpenFile* file = FindOpenFile(handle);
     if (file == nullptr)
@@ -239,7 +241,7 @@ uint16_t FileClose(FileHandle handle)
     return DosError::None;
 }
 
-uint16_t FileErase(const String& name)
+uint16_t DriveErase(const String& name)
 {
     const HostName host = ResolveDosName(name);
     if (host.error != 0)
@@ -255,7 +257,7 @@ uint16_t FileErase(const String& name)
     return error;
 }
 
-uint16_t FileRename(const String& from, const String& to)
+uint16_t DriveRename(const String& from, const String& to)
 {
     const HostName source = ResolveDosName(from);
     if (source.error != 0)

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_codes.h"
 #include "platform/host/drives/dos_errors.h"
 
 namespace {
@@ -16,6 +16,7 @@ namespace {
 constexpr char CurrentDrive = 'C';
 
 DriveMap mountedDrives;
+std::string missingPathNote;
 
 bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
 
@@ -37,7 +38,7 @@ bool SameIgnoringCase(const std::string& a, const char* b)
 std::string DosText(const String& name)
 {
     std::string text;
-    const uint8_t length = name.length < DosNameLimit ? name.length : DosNameLimit;
+    const uint8_t length = DosNameLength(name);
     for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
         text.push_back(static_cast<char>(name.chars[i]));
     return text;
@@ -120,6 +121,26 @@ bool IsHostDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string DriveSetting(char drive) { return std::string("VELLAMORE_DRIVE_") + drive; }
+
+void NoteUnmappedDrive(const std::string& dosName, char drive)
+{
+    missingPathNote = dosName + ": drive " + drive + ": is not mapped; set " + DriveSetting(drive)
+                      + " to the host directory that is " + drive + ":";
+}
+
+void NoteMissingDirectory(const std::string& dosName, char drive, const std::string& hostPath, bool mapped,
+                          const std::string& root)
+{
+    // Where the drive's own directory is missing, that is what to name.
+    const std::string& missing = IsHostDirectory(root) ? hostPath : root;
+    missingPathNote = dosName + ": no directory " + missing + " (drive " + drive + ": is ";
+    if (mapped)
+        missingPathNote += DriveSetting(drive) + "=" + root + ")";
+    else
+        missingPathNote += "the host's root; " + DriveSetting(drive) + " is not set)";
+}
+
 // "." stays, ".." goes up one level but never above the drive's directory.
 std::vector<std::string> ResolveDots(std::vector<std::string> start, const std::vector<std::string>& named)
 {
@@ -179,6 +200,7 @@ void MountDrives(const DriveMap& drives) { mountedDrives = drives; }
 
 HostName ResolveDosName(const String& name)
 {
+    missingPathNote.clear();
     HostName result;
     const std::string text = DosText(name);
     size_t rest = 0;
@@ -206,14 +228,17 @@ HostName ResolveDosName(const String& name)
             start = SplitComponents(HostCurrentDirectory());
     } else {
         result.error = DosError::PathNotFound;
+        NoteUnmappedDrive(text, result.drive);
         return result;
     }
+    const bool mapped = mapping != mountedDrives.end();
 
     const std::vector<std::string> components = ResolveDots(start, named);
     std::string directory = root;
     if (components.empty()) {
         if (!IsHostDirectory(root)) {
             result.error = DosError::PathNotFound;
+            NoteMissingDirectory(text, result.drive, root, mapped, root);
             return result;
         }
         result.path = root;
@@ -224,11 +249,14 @@ HostName ResolveDosName(const String& name)
         const EntryMatch match = FindEntry(directory, components[i]);
         if (match.error != 0 || !match.found) {
             result.error = match.error != 0 ? match.error : DosError::PathNotFound;
+            if (result.error == DosError::PathNotFound)
+                NoteMissingDirectory(text, result.drive, Join(directory, components[i]), mapped, root);
             return result;
         }
         directory = Join(directory, match.entry);
         if (!IsHostDirectory(directory)) {
             result.error = DosError::PathNotFound;
+            NoteMissingDirectory(text, result.drive, directory, mapped, root);
             return result;
         }
     }
@@ -249,3 +277,5 @@ HostName ResolveDosName(const String& name)
         DescribeEntry(result, root);
     return result;
 }
+
+std::string MissingPathNote() { return missingPathNote; }

@@ -41,3 +41,8 @@ using DriveMap = std::map<char, std::string>;
 void MountDrives(const DriveMap& drives);
 
 HostName ResolveDosName(const String& name);
+
+// For the sysop, when the last name resolved was stopped by a missing
+// directory or an unmapped drive: one line naming the DOS name, the host
+// path looked for and the setting that maps the drive. Empty otherwise.
+std::string MissingPathNote();

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 
 namespace {
 

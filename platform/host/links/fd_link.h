@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 
 // How a descriptor is kept from blocking.
 enum class FdIo {

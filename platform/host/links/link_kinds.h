@@ -4,16 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
 
 // A TCP connection to HOST:PORT; a dial that nobody answers gives up after
-// `timeoutSeconds`.
+// `timeoutSeconds`, or when `giveUp` says so.
 constexpr int DefaultDialSeconds = 5;
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
-                                  std::string& error);
+                                  std::string& error, GiveUpWaiting giveUp);
 // Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
-// then closes the listening socket.
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error);
+// then closes the listening socket; gives up when `giveUp` says so.
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
+                                        GiveUpWaiting giveUp);
 // A connected socket handed down by the parent process, as descriptor `fd`.
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
 // Standard input and standard output of the process.

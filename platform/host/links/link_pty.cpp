@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {

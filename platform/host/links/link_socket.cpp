@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -87,10 +87,10 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
 
 // Blocks until one caller connects; a SIGHUP, a Ctrl-Break or a signal
 // that ends the program meanwhile gives up.
-int AcceptOne(int listener, const std::string& where, std::string& error)
+int AcceptOne(int listener, const std::string& where, std::string& error, GiveUpWaiting giveUp)
 {
     for (;;) {
-        if (HangUpSignalled() || EndWaiting()) {
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp())) {
             error = "stopped waiting for a caller on " + where;
             return -1;
         }
@@ -109,7 +109,7 @@ int AcceptOne(int listener, const std::string& where, std::string& error)
 
 // Connects without blocking past `deadline` (errno ETIMEDOUT then), nor past
 // a SIGHUP, a Ctrl-Break or a signal that ends the program.
-bool ConnectBefore(int fd, const addrinfo& address, Clock::time_point deadline)
+bool ConnectBefore(int fd, const addrinfo& address, Clock::time_point deadline, GiveUpWaiting giveUp)
 {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (connect(fd, address.ai_addr, address.ai_addrlen) == 0)
@@ -117,7 +117,7 @@ bool ConnectBefore(int fd, const addrinfo& address, Clock::time_point deadline)
     if (errno != EINPROGRESS)
         return false;
     for (;;) {
-        if (HangUpSignalled() || EndWaiting()) {
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp())) {
             errno = EINTR;
             return false;
         }
@@ -144,18 +144,32 @@ bool IsSocket(int fd)
     return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+// Open, a socket, a stream, and connected to a peer.
+bool IsConnectedStreamSocket(int fd)
+{
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0 || !IsSocket(fd))
+        return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return false;
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
-                                  std::string& error)
+                                  std::string& error, GiveUpWaiting giveUp)
 {
     AddressList list;
     if (!Resolve(host, port, false, list, error))
         return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;
-    const int fd = FirstUsableSocket(list, lastError, [deadline](int socketFd, const addrinfo& address) {
-        return ConnectBefore(socketFd, address, deadline);
+    const int fd = FirstUsableSocket(list, lastError, [deadline, giveUp](int socketFd, const addrinfo& address) {
+        return ConnectBefore(socketFd, address, deadline, giveUp);
     });
     if (fd < 0) {
         const std::string why = lastError == ETIMEDOUT
@@ -167,12 +181,13 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
     return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
 }
 
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error)
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
+                                        GiveUpWaiting giveUp)
 {
     const int listener = ListenOn(host, port, error);
     if (listener < 0)
         return nullptr;
-    const int fd = AcceptOne(listener, Where(host, port), error);
+    const int fd = AcceptOne(listener, Where(host, port), error, giveUp);
     close(listener);
     if (fd < 0)
         return nullptr;
@@ -190,4 +205,12 @@ std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)
     if (IsSocket(fd))
         return std::make_unique<FdLink>(fd, fd, FdIo::SharedSocket, true);
     return std::make_unique<FdLink>(fd, fd, FdIo::SharedPolled, true);
+}
+
+std::unique_ptr<Link> OpenCallerSocket(int fd)
+{
+    if (!IsConnectedStreamSocket(fd))
+        return nullptr;
+    std::string error;
+    return OpenLink("fd:" + std::to_string(fd) + ",telnet", error);
 }

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/line_terminals.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {

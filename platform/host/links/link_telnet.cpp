@@ -13,7 +13,7 @@ namespace {
 
 class TelnetLink : public Link {
 public:
-    explicit TelnetLink(std::unique_ptr<Link> inner) : inner_(std::move(inner)) { SendRaw(negotiation_.Opening()); }
+    explicit TelnetLink(std::unique_ptr<Link> inner) : inner_(std::move(inner)) {}
 
     std::size_t Receive(uint8_t* buffer, std::size_t max) override
     {
@@ -36,7 +36,7 @@ public:
                 }
                 ++undelivered_;
                 if (event.kind == TelnetEvent::Kind::Negotiation)
-                    SendRaw(negotiation_.Answer(event.verb, event.value));
+                    Reply(negotiation_.Answer(event.verb, event.value));
             }
         }
         return delivered;
@@ -54,7 +54,19 @@ public:
     void Flush() override { inner_->Flush(); }
     bool CarrierDetect() override { return inner_->CarrierDetect(); }
     bool ClearToSend() override { return inner_->ClearToSend(); }
-    void SetModemControl(bool dtr, bool rts) override { inner_->SetModemControl(dtr, rts); }
+    // The door opens its port by raising DTR: only then does the caller hear
+    // from it. A call that turns out local, or ends at a set-up error,
+    // sends the caller nothing, and its terminal stays as the BBS left it.
+    void SetModemControl(bool dtr, bool rts) override
+    {
+        inner_->SetModemControl(dtr, rts);
+        if (!dtr || opened_)
+            return;
+        opened_ = true;
+        SendRaw(negotiation_.Opening());
+        SendRaw(heldAnswers_);
+        heldAnswers_.clear();
+    }
     void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
     {
         inner_->SetLineSettings(bitsPerSecond, lineControl);
@@ -80,7 +92,19 @@ private:
         inner_->Flush();
     }
 
+    // Answers to what the caller asked before the port was opened wait for
+    // the opening; the negotiation's limit on answers per option bounds them.
+    void Reply(const std::vector<uint8_t>& answer)
+    {
+        if (opened_)
+            SendRaw(answer);
+        else
+            heldAnswers_.insert(heldAnswers_.end(), answer.begin(), answer.end());
+    }
+
     std::unique_ptr<Link> inner_;
+    bool opened_ = false;
+    std::vector<uint8_t> heldAnswers_;
     TelnetFilter filter_;
     TelnetNegotiation negotiation_;
     std::size_t undelivered_ = 0;

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/line_terminals.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/host/links/tty_line_settings.h"
 

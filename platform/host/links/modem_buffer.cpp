@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/links/line_signals.h"
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/uart_registers.h"
 

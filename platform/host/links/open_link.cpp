@@ -2,8 +2,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/host/links/line_signals.h"
-#include "platform/host/links/link.h"
+#include "platform/host/links/open_link.h"
+
+#include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool ReadOptions(const std::string& setting, std::string& base, LinkOptions& opt
 
 // Opens the link without the telnet layer.
 std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, const LinkOptions& options,
-                                   std::string& error)
+                                   std::string& error, GiveUpWaiting giveUp)
 {
     if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix))
         return Refuse(setting, ",timeout= goes only after a link that waits (tcp:)", error);
@@ -145,14 +146,14 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
         link = OpenTcpLink(host, port, options.timeoutSeconds != 0 ? options.timeoutSeconds : DefaultDialSeconds,
-                           error);
+                           error, giveUp);
     } else if (TakePrefix(base, ListenPrefix, rest)) {
         std::string host, port = rest;
         if (rest.find(':') != std::string::npos && !SplitHostPort(rest, host, port))
             return Refuse(setting, "expected listen:PORT or listen:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
-        link = OpenListeningLink(host, port, error);
+        link = OpenListeningLink(host, port, error, giveUp);
     } else if (TakePrefix(base, FdPrefix, rest)) {
         unsigned long fd = 0;
         if (!ParseNumber(rest, HighestDescriptor, fd))
@@ -172,7 +173,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
 
 } // namespace
 
-std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
+std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, GiveUpWaiting giveUp)
 {
     std::string base;
     LinkOptions options;
@@ -182,7 +183,7 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error)
         return Refuse(setting, ",telnet goes only after a socket link (stdio, tcp:, listen:, fd:)", error);
 
     InstallLineSignalHandlers();
-    std::unique_ptr<Link> link = OpenBaseLink(setting, base, options, error);
+    std::unique_ptr<Link> link = OpenBaseLink(setting, base, options, error, giveUp);
     if (link == nullptr)
         return link;
     if (options.telnet)

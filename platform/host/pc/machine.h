@@ -1,32 +1,19 @@
 #pragma once
 // The virtual PC behind platform/hardware.h: I/O port bus, UARTs with their
 // links, interrupt controllers, vector table, interrupt flag and BIOS tick.
-
+// The host's face calls it for the core's platform calls.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <optional>
 #include <vector>
+
+#include "platform/far_pointer.h"
+#include "platform/uart_registers.h"
 
 class Link;
 class UartModel;
-
-// Builds the machine with a UART at each COM address that has a link:
-// `comLinks` holds the link settings of COM1 to COM4 (empty or "none": no
-// UART). Called once by HostStart. A bad link setting ends the process with
-// exit code 1.
-void MachineStart(const std::array<std::string, 4>& comLinks);
-// Closes the links (at the end of the program).
-void MachineStop();
-// Whether any COM port has a line to a caller.
-bool MachineHasLinks();
-// Runs the serial handler if an interrupt is due; called at every platform
-// call of the core.
-void MachineDeliverInterrupts();
-// Sleeps until the monotonic time `deadline`, or sooner when a link has
-// news or a UART's character time-out falls; interrupts are delivered on
-// waking. With the fake clock the clock is advanced instead.
-void MachineSleepUntil(uint64_t deadline);
 
 // Puts the machine back to its power-on state: no UART on any address,
 // controllers with the BIOS's masks, the BIOS's vectors, interrupts on.
@@ -37,6 +24,48 @@ void MachineReset();
 void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq = 0);
 // The UART at COMn, or null.
 UartModel* MachineUart(int com);
+// Closes the links (at the end of the program).
+void MachineStop();
+// Bytes the caller on COMn sent that its line dropped (see Link).
+std::uint64_t MachineReceivedBytesDropped(int com);
+// Whether any COM port has a line to a caller.
+bool MachineHasLinks();
+
+// Runs the serial handler if an interrupt is due; the host calls it at every
+// platform call of the core.
+void MachineDeliverInterrupts();
+
+// The core's hardware operations on the machine (platform/hardware.h).
+uint8_t MachinePortRead(uint16_t port);
+void MachinePortWrite(uint16_t port, uint8_t value);
+void MachineDisableInterrupts();
+void MachineEnableInterrupts();
+FarPointer MachineGetVector(uint8_t vector);
+void MachineSetVector(uint8_t vector, FarPointer handler);
+// The far pointer of the program's serial interrupt entry, whose code is
+// `handler`: a vector that holds it runs `handler` when its interrupt comes.
+FarPointer MachineSerialEntry(void (*handler)());
+
+// Before the host sleeps until `deadline`: the time to wake, or none when
+// it is not to sleep. See ComCards::PrepareSleep.
+std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline);
+// When something the program can see happens next on a line; UINT64_MAX
+// when nothing is due.
+uint64_t MachineNextEventTime();
+// What the host watches while it sleeps for COMn: a descriptor that turns
+// readable when the line has news, and one that turns writable when the
+// line takes bytes the link holds back; -1 for none.
+struct MachineLineWatch {
+    int wake = -1;
+    int writable = -1;
+};
+std::array<MachineLineWatch, Uart::ComPortCount> MachineLineWatches();
+// COMn's line has news: the card asks it at its next service.
+void MachineLineHasNews(int com);
+
+// Bytes COMn's card took from its link that are still on their way to the
+// receiver.
+std::size_t MachineBytesOnTheLine(int com);
 
 // What the core did to the machine, in order (tests record it).
 enum class MachineEventKind : uint8_t {
@@ -56,3 +85,6 @@ struct MachineEvent {
     bool operator==(const MachineEvent&) const = default;
 };
 
+// Records every event of the core on the machine into `trace`, in order,
+// until called with null.
+void MachineTrace(std::vector<MachineEvent>* trace);

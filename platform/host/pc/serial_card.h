@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 #include "platform/host/pc/byte_fifo.h"
 #include "platform/host/pc/uart_model.h"
 

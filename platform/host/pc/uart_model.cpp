@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 
 namespace {
 

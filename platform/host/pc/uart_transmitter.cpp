@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/host/links/link.h"
+#include "platform/host/pc/link.h"
 #include "platform/host/pc/uart_model.h"
 
 std::size_t UartModel::TransmitCapacity() const { return FifoEnabled() ? Uart::FifoDepth : 1; }

@@ -1,6 +1,6 @@
 #pragma once
 // The controlling terminal: opened once, put into raw mode while the door
-// runs, restored at every end (also on a fatal signal: end_signals.h).
+// runs, restored at every end (also on a fatal signal: life/end_signals.h).
 #include <cstddef>
 
 // Opens /dev/tty; false when the process has no controlling terminal.

@@ -20,7 +20,7 @@
 #include "platform/host/pc/video_memory.h"
 #include "platform/host/terminal/cp437.h"
 #include "platform/host/terminal/terminal.h"
-#include "platform/video.h"
+#include "platform/text_screen.h"
 
 namespace {
 
@@ -32,8 +32,6 @@ constexpr char ShowTerminalCursor[] = "\x1b[?25h";
 // (a terminal of 25 rows scrolls the image up by one).
 constexpr char RestoreText[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 
-constexpr uint16_t CharacterBits = 0x00FF;
-constexpr uint8_t AttributeShift = 8;
 constexpr int NoPosition = -1;
 
 struct Rgb {
@@ -137,8 +135,8 @@ void HideWhileDrawing()
 void DrawCell(int cell, uint16_t content)
 {
     const Tables& tables = Lookup();
-    const uint8_t ch = static_cast<uint8_t>(content & CharacterBits);
-    const uint8_t attribute = static_cast<uint8_t>(content >> AttributeShift);
+    const uint8_t ch = CellCharacter(content);
+    const uint8_t attribute = CellAttribute(content);
     HideWhileDrawing();
     if (view.terminalPosition != cell)
         MoveTerminalCursor(cell);
@@ -181,6 +179,8 @@ void TerminalViewStart(int fd)
     view.out.clear();
 }
 
+bool TerminalViewShowing() { return view.fd >= 0; }
+
 void TerminalViewRefresh()
 {
     if (view.fd < 0)
@@ -193,6 +193,13 @@ void TerminalViewRefresh()
     PlaceCursor(video);
     WriteAll(view.out.data(), view.out.size());
     view.out.clear();
+}
+
+void TerminalViewUpdate()
+{
+    if (view.fd < 0 || !VideoMemoryTakeChange())
+        return;
+    TerminalViewRefresh();
 }
 
 void TerminalViewStop()

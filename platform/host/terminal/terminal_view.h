@@ -1,10 +1,15 @@
 #pragma once
-// Shows the text-mode cell memory on the controlling terminal.
+// Shows the virtual PC's text-mode cell memory (pc/video_memory.h) on the
+// controlling terminal.
 
 // Takes the terminal over for drawing: clears it and hides its cursor.
 void TerminalViewStart(int fd);
+// Between start and stop.
+bool TerminalViewShowing();
 // Redraws the cells and cursor that changed since the last refresh.
 void TerminalViewRefresh();
+// Redraws when the view shows and the cell memory changed since.
+void TerminalViewUpdate();
 // Leaves the last image on the terminal, with plain colours and the cursor
 // shown on the line below it.
 void TerminalViewStop();

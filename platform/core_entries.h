@@ -1,0 +1,22 @@
+#pragma once
+// The core's own functions that the platform calls: the program, the serial
+// interrupt handler, and the ends for what happens outside the core's flow.
+#include <stdint.h>
+
+// The core's program, which the platform's start-up runs once the machine is
+// set up: start-up, the door body and the normal end; does not return.
+[[noreturn]] void RunDoor();
+
+// The core's ends for what happens outside its flow, called by the platform
+// at a safe point of the main flow (one of its waits): a Ctrl-Break while
+// the platform itself waits, a hang-up of a session without a caller's
+// line, a request of the host to end with `exitCode`. Each ends the program
+// through the shut-down hook; while the hook runs they do nothing, as the
+// end under way is the one that counts.
+void EndOnCtrlBreak();
+void EndOnHangUp();
+void EndOnRequest(uint8_t exitCode);
+
+// The core's serial interrupt handler, which the entry calls. With 1023 bytes
+// waiting it drops a new byte rather than let the ring read as empty.
+void PortInterrupt();

@@ -1,0 +1,31 @@
+// The local keyboard of the core on the host (terminal/local_keyboard.h).
+#include "platform/keyboard.h"
+
+#include "platform/host/life/end_signals.h"
+#include "platform/host/platform_call.h"
+#include "platform/host/terminal/local_keyboard.h"
+
+int16_t KeyboardReadKey()
+{
+    RefreshLocalScreen();
+    if (!KeyboardPresent())
+        return KeyEndOfInput;
+    for (;;) {
+        uint8_t key = 0;
+        if (KeyboardKeyWaiting(key))
+            return key;
+        // The read waits for the sysop: an end that a signal asked for is
+        // taken here (a Ctrl-Break is the core's, as a key).
+        TakeEndRequest();
+        switch (KeyboardReadOn(key)) {
+        case KeyboardRead::Key:
+            return key;
+        case KeyboardRead::EndOfInput:
+            return KeyEndOfInput;
+        case KeyboardRead::Again:
+            continue;
+        }
+    }
+}
+
+bool TakeCtrlBreak() { return KeyboardTakeBreak(); }

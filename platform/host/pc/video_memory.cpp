@@ -1,0 +1,89 @@
+// The text-mode cell memory of the virtual PC.
+#include "platform/host/pc/video_memory.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/text_attribute.h"
+
+namespace {
+
+constexpr uint16_t BlankCell = MakeCell(' ', PlainAttr);
+constexpr uint16_t DefaultCursorShape = 0x0607;
+
+VideoState video = [] {
+    VideoState state{};
+    for (uint16_t& cell : state.cells)
+        cell = BlankCell;
+    state.cursorShape = DefaultCursorShape;
+    return state;
+}();
+bool changed = true;
+
+} // namespace
+
+const VideoState& HostVideo() { return video; }
+
+void VideoMemoryReset()
+{
+    for (uint16_t& cell : video.cells)
+        cell = BlankCell;
+    video.cursorColumn = 0;
+    video.cursorRow = 0;
+    video.cursorShape = DefaultCursorShape;
+    changed = true;
+}
+
+bool VideoMemoryTakeChange()
+{
+    const bool was = changed;
+    changed = false;
+    return was;
+}
+
+bool VideoMemoryWriteDump(const char* path)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    unsigned char image[ScreenCells * 2];
+    for (uint16_t i = 0; i < ScreenCells; ++i) {
+        image[2 * i] = CellCharacter(video.cells[i]);
+        image[2 * i + 1] = CellAttribute(video.cells[i]);
+    }
+    const bool written = std::fwrite(image, 1, sizeof image, file) == sizeof image;
+    return std::fclose(file) == 0 && written;
+}
+
+uint16_t VideoMemoryReadCell(uint16_t index) { return index < ScreenCells ? video.cells[index] : 0; }
+
+void VideoMemoryWriteCell(uint16_t index, uint16_t cell)
+{
+    if (index >= ScreenCells || video.cells[index] == cell)
+        return;
+    video.cells[index] = cell;
+    changed = true;
+}
+
+void VideoMemoryCopyCells(uint16_t from, uint16_t to, uint16_t count)
+{
+    if (from + count > ScreenCells || to + count > ScreenCells || count == 0)
+        return;
+    std::memmove(&video.cells[to], &video.cells[from], count * sizeof video.cells[0]);
+    changed = true;
+}
+
+void VideoMemorySetCursor(uint8_t column, uint8_t row)
+{
+    if (column >= ScreenColumns || row >= ScreenRows)
+        return;
+    video.cursorColumn = column;
+    video.cursorRow = row;
+    changed = true;
+}
+
+void VideoMemorySetCursorShape(uint16_t shape)
+{
+    video.cursorShape = shape;
+    changed = true;
+}
