@@ -72,4 +72,18 @@ foreach(refused IN ITEMS
     PASS_REGULAR_EXPRESSION "FAIL: ${refused_message}")
 endforeach()
 
+# Every source file has its line in doc/CODE-MAP.md, and the map names no
+# file that is gone; the check refuses both in its case tree.
+add_test(NAME code_map_lists_every_source_file COMMAND ${CMAKE_SOURCE_DIR}/tools/check-code-map.sh)
+foreach(refused IN ITEMS
+    "an_unlisted_file|door/unlisted.cpp has no line"
+    "a_line_for_a_file_that_is_gone|doc/CODE-MAP.md names door/gone.cpp")
+  string(REPLACE "|" ";" refused "${refused}")
+  list(GET refused 0 refused_name)
+  list(GET refused 1 refused_message)
+  add_test(NAME code_map_check_refuses_${refused_name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-code-map.sh ${CMAKE_SOURCE_DIR}/tests/code_map)
+  set_tests_properties(code_map_check_refuses_${refused_name} PROPERTIES PASS_REGULAR_EXPRESSION "FAIL: ${refused_message}")
+endforeach()
+
 include(tests/fuzz/fuzz.cmake)
