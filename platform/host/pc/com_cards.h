@@ -38,6 +38,15 @@ public:
     // The time of the next event of any card; UINT64_MAX when none is due.
     uint64_t NextEventTime() const;
 
+    // What the host watches while it sleeps for a card: a descriptor that
+    // turns readable when the line has news, and one that turns writable
+    // when the line takes bytes the link holds back; -1 for none.
+    struct LineWatch {
+        int wake = -1;
+        int writable = -1;
+    };
+    std::array<LineWatch, Count> LineWatches() const;
+
 private:
     struct NextEvent {
         uint64_t time;

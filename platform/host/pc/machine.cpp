@@ -197,14 +197,7 @@ std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline) { return TheMachi
 
 uint64_t MachineNextEventTime() { return TheMachine().cards.NextEventTime(); }
 
-std::array<MachineLineWatch, ComCount> MachineLineWatches()
-{
-    std::array<MachineLineWatch, ComCount> watches{};
-    for (int com = 1; com <= ComCount; ++com)
-        if (SerialCard* card = CardAt(com))
-            watches[com - 1] = MachineLineWatch{card->WakeDescriptor(), card->Line().WriteWaitDescriptor()};
-    return watches;
-}
+std::array<MachineLineWatch, ComCount> MachineLineWatches() { return TheMachine().cards.LineWatches(); }
 
 void MachineLineHasNews(int com)
 {

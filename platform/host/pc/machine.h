@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/far_pointer.h"
+#include "platform/host/pc/com_cards.h"
 #include "platform/uart_registers.h"
 
 class Link;
@@ -52,14 +53,9 @@ std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline);
 // When something the program can see happens next on a line; UINT64_MAX
 // when nothing is due.
 uint64_t MachineNextEventTime();
-// What the host watches while it sleeps for COMn: a descriptor that turns
-// readable when the line has news, and one that turns writable when the
-// line takes bytes the link holds back; -1 for none.
-struct MachineLineWatch {
-    int wake = -1;
-    int writable = -1;
-};
-std::array<MachineLineWatch, Uart::ComPortCount> MachineLineWatches();
+// What the host watches while it sleeps, COM1 first (ComCards::LineWatch).
+using MachineLineWatch = ComCards::LineWatch;
+std::array<MachineLineWatch, ComCards::Count> MachineLineWatches();
 // COMn's line has news: the card asks it at its next service.
 void MachineLineHasNews(int com);
 
