@@ -13,7 +13,7 @@ list_files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files --cached --others --exclude-standard
   else
-    find . -path ./.git -prune -o -type f -print | sed 's#^\./##'
+    find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print | sed 's#^\./##'
   fi
 }
 

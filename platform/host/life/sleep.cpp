@@ -55,7 +55,8 @@ void HostSleepUntil(uint64_t deadline)
         watch(com, lines[com - 1].writable, POLLOUT);
     }
     const uint64_t wait = *wakeAt > real ? *wakeAt - real : 0;
-    const timespec pause{static_cast<time_t>(wait / NanosecondsPerSecond), static_cast<long>(wait % NanosecondsPerSecond)};
+    const timespec pause{static_cast<time_t>(wait / NanosecondsPerSecond),
+                         static_cast<long>(wait % NanosecondsPerSecond)};
     if (count == 0) {
         nanosleep(&pause, nullptr);
         return;
