@@ -106,5 +106,5 @@ std::optional<uint64_t> ComCards::PrepareSleep(uint64_t deadline)
     if (next.time != Never)
         wakeAt = std::min(wakeAt, next.time - next.lead / 8);
     FlushLinks(real);
-    return wakeAt;
+    return wakeAt > real ? wakeAt - real : 0;
 }

@@ -31,7 +31,7 @@ public:
     // that raised an interrupt; gives the time reached. Hands the links what
     // they hold when they have held it long enough.
     uint64_t Service(uint64_t until);
-    // Before the host sleeps towards `deadline`: the time to wake, or none
+    // Before the host sleeps towards `deadline`: how long to sleep, or none
     // when the host is not to sleep (an event is due, or the model runs
     // ahead to an event within its lead). The links get what they hold.
     std::optional<uint64_t> PrepareSleep(uint64_t deadline);

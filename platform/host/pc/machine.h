@@ -47,7 +47,7 @@ void MachineSetVector(uint8_t vector, FarPointer handler);
 // `handler`: a vector that holds it runs `handler` when its interrupt comes.
 FarPointer MachineSerialEntry(void (*handler)());
 
-// Before the host sleeps until `deadline`: the time to wake, or none when
+// Before the host sleeps until `deadline`: how long to sleep, or none when
 // it is not to sleep. See ComCards::PrepareSleep.
 std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline);
 // When something the program can see happens next on a line; UINT64_MAX
