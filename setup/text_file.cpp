@@ -52,7 +52,14 @@ void SkipRestOfLine(TextReader& reader)
     }
 }
 
-bool Usable(const TextReader& reader) { return reader.open && reader.error == 0; }
+// Whether the reader may read on; a reader that is not open takes "file not
+// open" as its error, unless it holds an earlier one.
+bool Usable(TextReader& reader)
+{
+    if (!reader.open && reader.error == 0)
+        reader.error = FileNotOpen;
+    return reader.open && reader.error == 0;
+}
 
 enum class Fraction : uint8_t { Refused, Dropped };
 
@@ -90,11 +97,8 @@ uint16_t TextOpen(TextReader& reader, const String& name)
 void TextReadString(TextReader& reader, String& value)
 {
     value.Clear();
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     uint8_t ch;
     while (Peek(reader, ch) && !EndsLine(ch)) {
         value.Append(ch);
@@ -107,11 +111,8 @@ namespace {
 
 int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return 0;
-    }
     uint8_t ch;
     while (Peek(reader, ch) && ch <= Blank)
         Advance(reader);
@@ -142,11 +143,8 @@ int32_t TextReadWholePart(TextReader& reader) { return ReadNumberStep(reader, Fr
 
 void TextSkipLine(TextReader& reader)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     SkipRestOfLine(reader);
 }
 

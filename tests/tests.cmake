@@ -51,16 +51,25 @@ endforeach()
 # Every test name fits on one line of make test's output.
 add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
 
-# The folders include each other one way only; the check refuses a circle
-# and a host room that includes the host's top.
+# The folders include each other one way only, and the host keeps its
+# rooms apart; the check refuses each fault of a case's tree with its
+# message.
 add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)
-add_test(NAME include_graph_check_refuses_a_circle
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/cycle)
-add_test(NAME include_graph_check_refuses_an_upward_host_include
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/upward)
-set_tests_properties(include_graph_check_refuses_a_circle PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL: the folders include each other in a circle")
-set_tests_properties(include_graph_check_refuses_an_upward_host_include PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL: a host room includes the host's top")
+foreach(refused IN ITEMS
+    "a_circle|cycle|the folders include each other in a circle"
+    "an_upward_host_include|upward|a host room includes the host's top"
+    "a_circle_of_host_files|circle|files of the host include each other in a circle"
+    "a_service_past_its_face|service|only the face includes a platform service"
+    "a_service_without_a_face|service|platform/idle.h has no face file"
+    "a_posix_header_in_the_pc_model|posix|the PC model takes only the C\\+\\+ library's headers")
+  string(REPLACE "|" ";" refused "${refused}")
+  list(GET refused 0 refused_name)
+  list(GET refused 1 refused_tree)
+  list(GET refused 2 refused_message)
+  add_test(NAME include_graph_check_refuses_${refused_name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/${refused_tree})
+  set_tests_properties(include_graph_check_refuses_${refused_name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "FAIL: ${refused_message}")
+endforeach()
 
 include(tests/fuzz/fuzz.cmake)

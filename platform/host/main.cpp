@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core_entries.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/usage.h"
-#include "platform/process.h"
 
 int main(int argc, char** argv)
 {

@@ -9,6 +9,8 @@
 #include <future>
 
 #include "tests/support/case_names.h"
+#include "tests/support/door_call.h"
+#include "tests/support/door_waits.h"
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
 
@@ -29,7 +31,7 @@ struct BuildRun {
 double TitleAfterQuery(const ScriptedCaller& caller)
 {
     const double query = caller.ArrivalOf(RipQuery);
-    const double title = caller.ArrivalOf("      Vellamore 1.00");
+    const double title = caller.ArrivalOf(Title);
     return query >= 0 && title >= 0 ? title - query : -1;
 }
 
@@ -180,8 +182,8 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
     if (c.titleAfterQuery > 0) {
-        EXPECT_GE(linux.titleAfterQuery, c.titleAfterQuery) << "Linux";
-        EXPECT_GE(dos.titleAfterQuery, c.titleAfterQuery) << "DOS";
+        EXPECT_TRUE(WaitedFor(linux.titleAfterQuery, c.titleAfterQuery)) << "Linux";
+        EXPECT_TRUE(WaitedFor(dos.titleAfterQuery, c.titleAfterQuery)) << "DOS";
     }
     if (!c.line8.empty()) {
         EXPECT_EQ(Line(dos.userInfo, 8), c.line8);

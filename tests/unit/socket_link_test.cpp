@@ -82,7 +82,12 @@ TEST(SocketLink, ListensOnAllAddressesWithoutAHost)
 {
     const uint16_t port = FreeLoopbackPort();
     auto opening = std::async(std::launch::async, [port] { return Open("listen:" + std::to_string(port)); });
-    const int caller = ConnectWhenListening(port);
+    // A socket that listens on loopback only would not answer here.
+    int caller = ConnectWhenListening(port, "127.0.0.2");
+    if (caller < 0) {
+        ADD_FAILURE() << "the door did not answer on 127.0.0.2";
+        caller = ConnectWhenListening(port); // the link takes this caller and the test ends
+    }
     ASSERT_GE(caller, 0);
     auto link = opening.get();
     ASSERT_NE(link, nullptr);
