@@ -49,13 +49,33 @@ static_assert(ExitNormal == 0 && ExitBadSetting == 1 && ExitQuit == 131 && ExitT
 constexpr UsageTables Tables = {Arguments, std::size(Arguments), Settings, std::size(Settings),
                                 ExitCodes, std::size(ExitCodes)};
 
+constexpr std::size_t NameWidth = 24;
+constexpr std::size_t ExitCodeWidth = 8;
+constexpr std::size_t LineWidth = 79;
+
+// "  NAME  meaning", the meaning wrapped at blanks under its first column.
+void AppendItem(std::string& text, const std::string& name, const std::string& meaning, std::size_t nameWidth)
+{
+    std::string line = "  " + name;
+    line.resize(line.size() < nameWidth ? nameWidth : line.size() + 1, ' ');
+    std::size_t start = 0;
+    while (start < meaning.size()) {
+        std::size_t end = meaning.size();
+        if (line.size() + end - start > LineWidth) {
+            end = meaning.rfind(' ', start + LineWidth - line.size());
+            if (end == std::string::npos || end <= start)
+                end = meaning.size();
+        }
+        text += line + meaning.substr(start, end - start) + "\n";
+        line.assign(nameWidth, ' ');
+        start = end < meaning.size() ? end + 1 : end;
+    }
+}
+
 void AppendItems(std::string& text, const UsageItem* items, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string name = items[i].name;
-        name.resize(name.size() < 22 ? 22 : name.size() + 1, ' ');
-        text += "  " + name + items[i].meaning + "\n";
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        AppendItem(text, items[i].name, items[i].meaning, NameWidth);
 }
 
 } // namespace
@@ -70,11 +90,8 @@ std::string HelpText()
     text += "\nSettings, in the environment:\n";
     AppendItems(text, Settings, std::size(Settings));
     text += "\nExit status:\n";
-    for (const ExitCodeItem& item : ExitCodes) {
-        std::string code = item.code;
-        code.resize(6, ' ');
-        text += "  " + code + item.meaning + "\n";
-    }
+    for (const ExitCodeItem& item : ExitCodes)
+        AppendItem(text, item.code, item.meaning, ExitCodeWidth);
     text += "\nSee vellamore(1).\n";
     return text;
 }

@@ -23,6 +23,8 @@ struct Charset {
 
 Charset charset;
 bool selected = false;
+// Until a set is chosen: UTF-8.
+constexpr char DefaultSet[] = "UTF-8";
 
 std::string Utf8(char32_t codePoint)
 {
@@ -136,17 +138,23 @@ bool CharsetSelect(const std::string& name, std::string& error)
     return false;
 }
 
-const std::string& CharsetName() { return charset.name; }
+namespace {
 
-bool CharsetIsUtf8() { return charset.utf8; }
-
-const std::string& CharsetGlyph(uint8_t code)
+const Charset& Current()
 {
     if (!selected) {
         std::string ignored;
-        CharsetSelect("", ignored);
+        CharsetSelect(DefaultSet, ignored);
     }
-    return charset.glyphs[code];
+    return charset;
 }
 
-int CharsetKeyCode(uint8_t byte) { return byte < FirstHighByte ? byte : charset.keys[byte]; }
+} // namespace
+
+const std::string& CharsetName() { return Current().name; }
+
+bool CharsetIsUtf8() { return Current().utf8; }
+
+const std::string& CharsetGlyph(uint8_t code) { return Current().glyphs[code]; }
+
+int CharsetKeyCode(uint8_t byte) { return byte < FirstHighByte ? byte : Current().keys[byte]; }

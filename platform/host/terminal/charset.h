@@ -7,7 +7,7 @@
 #include <string>
 
 // The character set named by `name` (as iconv names it), or the locale's
-// when `name` is empty (setlocale has run). False, with `error` set, when
+// when `name` is empty (setlocale has run); UTF-8 until one is chosen. False, with `error` set, when
 // iconv knows no set of that name.
 bool CharsetSelect(const std::string& name, std::string& error);
 // The set's name as chosen.
