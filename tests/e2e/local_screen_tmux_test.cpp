@@ -327,12 +327,125 @@ TEST(LocalScreen, EveryEndLeavesTheCursorOnPcRow24AndTheScreenInPlaceOnEveryTerm
         {"normal end", EndKind::Normal, "", 1, 0},
         {"run-time error", EndKind::RunTimeError, "", 1, 2},
     };
+    // The sizes side by side, the ends of each one after the other.
     std::vector<std::future<void>> runs;
-    for (const EndCase& c : cases)
-        for (const PaneSize& size : PaneSizes)
-            runs.push_back(std::async(std::launch::async, RunEndCase, c, size));
+    for (const PaneSize& size : PaneSizes)
+        runs.push_back(std::async(std::launch::async, [&cases, size] {
+            for (const EndCase& c : cases)
+                RunEndCase(c, size);
+        }));
     for (auto& run : runs)
         run.get();
+}
+
+// While the title shows: on a terminal smaller than the PC's the status rows
+// stand at its bottom, the work window's first rows above them, cut at the
+// right edge, and nothing has scrolled.
+TEST(LocalScreen, ASmallTerminalShowsTheStatusRowsAtItsBottomAndTheTitleAboveThem)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    for (const PaneSize& size : {PaneSize{80, 24}, PaneSize{60, 20}}) {
+        SCOPED_TRACE(SizeName(size));
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+        tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+        TmuxPane pane;
+        pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                        .arguments = {tree.ConfigPath(), "/L"},
+                        .rows = size.rows,
+                        .columns = size.columns},
+                       tree.HostPath("run.sh"));
+        ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+        EXPECT_EQ(RowText(ParsePane(pane.Capture())[0]).rfind("? Local Logon", 0), 0u) << pane.Plain();
+        pane.Type("JOHN SMITH");
+        ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+        const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+        ASSERT_GE(rows.size(), static_cast<size_t>(size.rows));
+        EXPECT_EQ(RowText(rows[0]).rfind("      Vellamore 1.00", 0), 0u) << pane.Plain();
+        const PaneRow& first = rows[static_cast<size_t>(size.rows - 2)];
+        const PaneRow& second = rows[static_cast<size_t>(size.rows - 1)];
+        // (tmux leaves out a row's trailing blanks)
+        ExpectText(first, 1, " JOHN SMITH", Black, LightGrey);
+        ExpectText(second, 1, " Security Level: 0 ", Black, LightGrey);
+        ExpectText(second, 33, "[HOME] For Help", Black, LightGrey);
+        ExpectText(second, 52, "(LOCAL)", Black, LightGrey);
+        if (size.columns >= 80)
+            ExpectText(first, 66, "Time On  :   0", Black, LightGrey);
+        // Nothing past the terminal's edge wrapped onto the next row.
+        EXPECT_LE(first.size(), static_cast<size_t>(size.columns));
+        EXPECT_LE(second.size(), static_cast<size_t>(size.columns));
+        for (int row = 2; row <= size.rows - 2; ++row)
+            EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos)
+                << "row " << row;
+    }
+}
+
+// A terminal made smaller while the title shows is drawn again at once in
+// its new size: the status rows move to its bottom.
+TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .rows = 30},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    pane.Resize(70, 20);
+    std::vector<PaneRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+        rows = ParsePane(pane.Capture());
+        if (rows.size() >= 20 && RowText(rows[18]).rfind(" JOHN SMITH ", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_GE(rows.size(), 20u);
+    EXPECT_EQ(RowText(rows[0]).rfind("      Vellamore 1.00", 0), 0u) << pane.Plain();
+    ExpectText(rows[18], 1, " JOHN SMITH ", Black, LightGrey);
+    ExpectText(rows[19], 52, "(LOCAL)", Black, LightGrey);
+    EXPECT_LE(rows[19].size(), 70u);
+}
+
+// In a Latin-1 locale every byte the door writes is the set's own: the
+// square as its plain stand-in, a typed E acute (byte C9) taken as code
+// page 437's 144 and shown as byte C9 again; no UTF-8 reaches the terminal.
+TEST(LocalScreen, ALatin1TerminalGetsLatin1AndItsKeysReachTheDoorAsCodePage437)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    const std::string latin1 = "en_US.ISO-8859-1";
+    ASSERT_TRUE(LocaleInstalled(latin1)) << "tools/install-deps.sh makes the locale " << latin1;
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOSE", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    const std::string raw = tree.HostPath("terminal-bytes");
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .locale = latin1,
+                    .rawOutput = raw},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Press("-l JOS");
+    pane.Press("-H c9");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    ASSERT_TRUE(WaitForFile(tree.ScreenDumpPath()));
+    // Code page 437's 144 on the status row; its own C9 would be a box corner (+).
+    const std::string bytes = ReadFile(raw);
+    EXPECT_NE(bytes.find("* Local Logon"), std::string::npos);
+    EXPECT_NE(bytes.find("* Please enter your name: "), std::string::npos);
+    EXPECT_NE(bytes.find("JOS\xC9 "), std::string::npos) << "the name on the status row";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        EXPECT_TRUE(byte < 0x80 || byte == 0xC9) << "byte " << std::hex << int(byte) << " at " << std::dec << i;
+    }
 }
 
 } // namespace

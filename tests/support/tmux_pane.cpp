@@ -69,8 +69,14 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     WriteFile(scriptPath,
               "#!/bin/sh\n" + wait + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
     chmod(scriptPath.c_str(), 0755);
-    Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
-         " -s door " + scriptPath);
+    // A server that did not come up on a busy machine is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
+             " -s door " + scriptPath);
+        if (Tmux("has-session -t door && echo up").find("up") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(PollInterval);
+    }
     if (door.rawOutput.empty())
         return;
     Tmux("pipe-pane -O -t door " + Quoted("cat > " + door.rawOutput));
@@ -91,6 +97,11 @@ std::string TmuxPane::Cursor()
         return place;
     return std::to_string(std::stoi(place.substr(0, comma)) + 1) + "," +
            std::to_string(std::stoi(place.substr(comma + 1)) + 1);
+}
+
+void TmuxPane::Resize(int columns, int rows)
+{
+    Tmux("resize-window -t door -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
 void TmuxPane::Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }

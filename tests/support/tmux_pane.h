@@ -47,6 +47,8 @@ public:
     std::string Format(const std::string& format);
     // The cursor's column and row in the pane, 1-based, as "column,row".
     std::string Cursor();
+    // Gives the pane a new size, as a sysop's resize of the terminal does.
+    void Resize(int columns, int rows);
     // Types the keys and Enter.
     void Type(const std::string& keys);
     // Keys by tmux's names (C-c, Left, F1), without Enter.
