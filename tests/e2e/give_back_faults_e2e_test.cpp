@@ -1,7 +1,8 @@
 // The node file's rewrite under failing file calls: every watched call of
 // the give-back (found by a first run that only numbers them) fails in turn
-// with a full disk, an I/O error, no free descriptor, a short write, or the
-// process killed just before or just after it. Whatever happens, the node's
+// with a full disk, an I/O error, no free descriptor, a short write, a write
+// that says it put all its bytes and put half, or the process killed just
+// before or just after it. Whatever happens, the node's
 // data is the old file, the complete new file, or the complete new file
 // under the temporary name with the old one erased: never less.
 #include <gtest/gtest.h>
@@ -161,8 +162,10 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             cases.push_back({call, fault});
         if (call.call == "open")
             cases.push_back({call, "EMFILE"});
-        if (call.call == "write")
+        if (call.call == "write") {
             cases.push_back({call, "short"});
+            cases.push_back({call, "lie"});
+        }
     }
     std::vector<FaultRun> runs(cases.size());
     std::vector<ProgramRun> programRuns;
@@ -192,6 +195,11 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             // The rest goes out with the next call: nothing is lost.
             EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
             EXPECT_TRUE(newFile);
+        } else if (c.fault == "lie") {
+            // The length read back after the close shows the loss: the old file stays.
+            EXPECT_EQ(result.exitCode, 101) << result.standardOutput;
+            EXPECT_EQ(result.standardOutput.rfind("Runtime error 101 at ", 0), 0u) << result.standardOutput;
+            EXPECT_TRUE(oldFile);
         } else if (c.fault == "kill-before" || c.fault == "kill-after") {
             EXPECT_EQ(result.exitCode, -1);
         } else if (!newFile) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -60,6 +61,67 @@ public:
     {
         EXPECT_EQ(ReadFile(tree_.UserInfoPath(Node)), JoinCrLf(UserInfo()));
         EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
+    }
+
+    // A caller on a tcp: line with `options` who answers the RIP query with
+    // R, floods for seconds and hangs up (the test below).
+    void FloodAfterTheRipAnswer(const std::string& options)
+    {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto FloodLength = std::chrono::seconds(4);
+        WriteCall("38400");
+        uint16_t port = 0;
+        const int listener = ListenOnLoopback(port);
+        ASSERT_GE(listener, 0);
+        std::atomic<bool> stop{false};
+        Clock::time_point floodStopped{};
+        std::size_t sent = 0;
+        std::thread caller([&] {
+            const int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (line < 0)
+                return;
+            std::string received;
+            char buffer[4096];
+            while (!stop.load() && received.find(RipQuery) == std::string::npos) {
+                pollfd entry{line, POLLIN, 0};
+                if (poll(&entry, 1, 20) > 0) {
+                    const ssize_t got = read(line, buffer, sizeof buffer);
+                    if (got <= 0)
+                        break;
+                    received.append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+            send(line, "R", 1, MSG_NOSIGNAL);
+            // Far beyond the line's rate: 64 KB every 10 ms, what the kernel takes.
+            const std::string flood(64 * 1024, 'x');
+            const auto end = Clock::now() + FloodLength;
+            while (!stop.load() && Clock::now() < end) {
+                const ssize_t put = send(line, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (put > 0)
+                    sent += static_cast<std::size_t>(put);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            floodStopped = Clock::now();
+            close(line);
+        });
+        const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(port) + options);
+        const Clock::time_point ended = Clock::now();
+        stop.store(true);
+        caller.join();
+        close(listener);
+
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ExpectNodeFileUntouched();
+        ASSERT_NE(floodStopped, Clock::time_point{}) << "the caller never flooded";
+        const double after = std::chrono::duration<double>(ended - floodStopped).count();
+        std::printf("%zu bytes sent in the flood; the door ended %.2f s after it stopped\n", sent, after);
+        EXPECT_GE(after, 0.5) << "the second of the line's rate that a modem holds is still delivered";
+        EXPECT_LE(after, 3.0);
+        EXPECT_NE(result.standardError.find("vellamore: VELLAMORE_COM1: "), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find(" bytes the caller sent were dropped, more than a second of the line's rate\n"),
+                  std::string::npos)
+            << result.standardError;
     }
 
     BbsTree tree_;
@@ -285,6 +347,18 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the most of a door run";
+}
+
+// A RIP terminal that answers, floods the line for seconds and hangs up: the
+// host keeps about a second of the line's rate of it and drops the rest
+// where a modem would, so the door ends about a second after the flood
+// stops instead of draining all that the kernel queued at the line's rate.
+TEST_F(SerialLine, ACallerWhoFloodsAfterItsRipAnswerAndHangsUpEndsTheDoorAboutASecondLater)
+{
+    for (const std::string options : {"", ",telnet"}) {
+        SCOPED_TRACE("tcp:" + options);
+        FloodAfterTheRipAnswer(options);
+    }
 }
 
 // One call on each kind of link the door can take its caller from: what the

@@ -111,6 +111,21 @@ std::string SttySettings(const std::string& terminal)
     return RunCommand("stty -g -F " + terminal).output;
 }
 
+// `stty -g` settings (input, output, control, local flags in hex, then the
+// rest) with HUPCL taken out of the control flags.
+std::string WithoutHangUpOnClose(const std::string& settings)
+{
+    const std::size_t first = settings.find(':');
+    const std::size_t second = settings.find(':', first + 1);
+    const std::size_t third = settings.find(':', second + 1);
+    if (third == std::string::npos)
+        return settings;
+    const unsigned long control = std::stoul(settings.substr(second + 1, third - second - 1), nullptr, 16);
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%lx", control & ~static_cast<unsigned long>(HUPCL));
+    return settings.substr(0, second + 1) + hex + settings.substr(third);
+}
+
 // A pty that is the door's controlling terminal: it starts the door on
 // it, takes everything the door draws, and waits for the door's end.
 class DoorTerminal {
@@ -136,6 +151,7 @@ public:
     }
 
     bool Opened() const { return master_ >= 0; }
+    const std::string& Name() const { return name_; }
     std::string Settings() const { return SttySettings(name_); }
 
     // Starts the door in a session of its own with this terminal as its
@@ -151,6 +167,13 @@ public:
             dup2(quietErrors ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
             ExecProgram(arguments, environment);
         }
+        Drain();
+        return door;
+    }
+
+    // Takes and drops everything written to the terminal, until it goes.
+    void Drain()
+    {
         reader_ = std::thread([this] {
             char buffer[4096];
             while (!stop_.load()) {
@@ -159,7 +182,6 @@ public:
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        return door;
     }
 
     // The door's wait status; a door still running after `limit` is killed.
@@ -430,21 +452,32 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
 }
 
 // The caller on standard I/O that is a terminal (the stdio link puts it in
-// raw mode), and the sysop's terminal in local mode: an ending signal and a
-// crash both leave the terminal as it was.
+// raw mode), the sysop's terminal in local mode, and a serial device as the
+// caller's line (a pty here): an ending signal, a crash and a normal end
+// all leave the terminal as it was. The device keeps HUPCL off, so that its
+// close leaves DTR up for the BBS.
 TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
 {
+    enum class Line { StdioLink, LocalScreen, TtyLink };
     struct TerminalCase {
         const char* name;
-        bool stdioLink;
-        int signal;
+        Line line;
+        int signal;   // 0: the door runs to its end
         int exitCode; // -1: killed by the signal
     };
     const std::vector<TerminalCase> cases = {
-        {"stdio link, SIGTERM", true, SIGTERM, 143},   {"stdio link, SIGQUIT", true, SIGQUIT, 131},
-        {"stdio link, SIGHUP", true, SIGHUP, 0},       {"stdio link, SIGABRT", true, SIGABRT, -1},
-        {"stdio link, SIGSEGV", true, SIGSEGV, -1},    {"local screen, SIGABRT", false, SIGABRT, -1},
-        {"local screen, SIGSEGV", false, SIGSEGV, -1}, {"local screen, SIGHUP", false, SIGHUP, 0},
+        {"stdio link, SIGTERM", Line::StdioLink, SIGTERM, 143},
+        {"stdio link, SIGQUIT", Line::StdioLink, SIGQUIT, 131},
+        {"stdio link, SIGHUP", Line::StdioLink, SIGHUP, 0},
+        {"stdio link, SIGABRT", Line::StdioLink, SIGABRT, -1},
+        {"stdio link, SIGSEGV", Line::StdioLink, SIGSEGV, -1},
+        {"local screen, SIGABRT", Line::LocalScreen, SIGABRT, -1},
+        {"local screen, SIGSEGV", Line::LocalScreen, SIGSEGV, -1},
+        {"local screen, SIGHUP", Line::LocalScreen, SIGHUP, 0},
+        {"tty link, normal end", Line::TtyLink, 0, 0},
+        {"tty link, SIGTERM", Line::TtyLink, SIGTERM, 143},
+        {"tty link, SIGHUP", Line::TtyLink, SIGHUP, 0},
+        {"tty link, SIGSEGV", Line::TtyLink, SIGSEGV, -1},
     };
     auto run = [](const TerminalCase& c) {
         BbsTree tree;
@@ -452,18 +485,31 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         tree.WriteUserInfo(1, OldNode);
         tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
         DoorTerminal terminal;
-        ASSERT_TRUE(terminal.Opened());
+        DoorTerminal device;
+        ASSERT_TRUE(terminal.Opened() && device.Opened());
         const std::string before = terminal.Settings();
+        const std::string deviceBefore = device.Settings();
         std::vector<std::string> arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
-        if (!c.stdioLink)
+        if (c.line == Line::LocalScreen)
             arguments.push_back("/L");
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm", "VELLAMORE_DRIVE_R=" + tree.root()};
-        if (c.stdioLink)
+        if (c.line == Line::StdioLink)
             environment.push_back("VELLAMORE_COM1=stdio");
+        if (c.line == Line::TtyLink)
+            environment.push_back("VELLAMORE_COM1=tty:" + device.Name());
         const pid_t door = terminal.Start(arguments, environment, true);
-        // During the probe's wait (stdio link) or at the name prompt.
+        // The caller's side of the device, read and never answering.
+        if (c.line == Line::TtyLink)
+            device.Drain();
+        // During the probe's wait (a link) or at the name prompt.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        kill(door, c.signal);
+        if (c.signal != 0) {
+            // The device is the door's own from here on: the door has set it up.
+            if (c.line == Line::TtyLink) {
+                EXPECT_NE(device.Settings(), deviceBefore) << c.name << ": the door never set up the device";
+            }
+            kill(door, c.signal);
+        }
         const int status = DoorTerminal::WaitForEnd(door, std::chrono::seconds(30));
         const std::string after = terminal.Settings();
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.name;
@@ -472,7 +518,12 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         }
         EXPECT_FALSE(before.empty()) << c.name;
         EXPECT_EQ(after, before) << c.name << ": terminal settings";
-        EXPECT_EQ(tree.UserInfoLines(1), OldNode) << c.name;
+        EXPECT_EQ(device.Settings(), WithoutHangUpOnClose(deviceBefore)) << c.name << ": the device's settings";
+        // Only a run to its end gives the time back (at the clock's time: no fake one here).
+        if (c.signal == 0)
+            EXPECT_NE(tree.UserInfoLines(1), OldNode) << c.name;
+        else
+            EXPECT_EQ(tree.UserInfoLines(1), OldNode) << c.name;
     };
     std::vector<std::future<void>> runs;
     for (const TerminalCase& c : cases)

@@ -197,6 +197,14 @@ TEST_F(DosFiles, SeeksAndReadsToTheEnd)
     EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(FileWrite(handle, buffer, 1, done), DosError::AccessDenied);
+    uint32_t length = 0;
+    EXPECT_EQ(FileSeekEnd(handle, length), 0);
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileSeek(handle, 0), 0);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 8);
     EXPECT_EQ(FileClose(handle), 0);
 }
 
@@ -293,6 +301,10 @@ TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)
         {"read", [&](FileHandle h) { return FileRead(h, buffer, sizeof buffer, done); }},
         {"write", [&](FileHandle h) { return FileWrite(h, buffer, sizeof buffer, done); }},
         {"seek", [](FileHandle h) { return FileSeek(h, 0); }},
+        {"seek to the end", [](FileHandle h) {
+             uint32_t length = 0;
+             return FileSeekEnd(h, length);
+         }},
         {"close", [](FileHandle h) { return FileClose(h); }},
     };
     for (const auto& [what, operation] : operations)

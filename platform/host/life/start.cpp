@@ -80,6 +80,17 @@ void ChooseCharset(const std::string& setting)
         RefuseSetting("VELLAMORE_CHARSET: " + error);
 }
 
+// What a flooding caller sent beyond the line's buffer, in one line a port.
+void ReportDroppedBytes()
+{
+    for (int com = 1; com <= ComCount; ++com)
+        if (const uint64_t dropped = MachineReceivedBytesDropped(com))
+            std::fprintf(stderr,
+                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+                         "of the line's rate\n",
+                         com, static_cast<unsigned long long>(dropped));
+}
+
 // A Ctrl-Break or an ending signal gives up the wait of a listening link.
 bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 
@@ -97,8 +108,13 @@ void HostStart(const std::vector<std::string>& arguments)
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
+    // Before the links open: one that fails after another opened ends the
+    // program, and the opened one is given back as at every end.
+    HostAtExit([] {
+        MachineStop();
+        ReportDroppedBytes();
+    });
     StartComPorts(Settings().comLinks);
-    HostAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())
         HostAtExit([dump] {

@@ -27,3 +27,6 @@ std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error)
 // Telnet on top of a byte link: IAC doubled on send, negotiation taken out
 // of the received stream.
 std::unique_ptr<Link> WrapInTelnet(std::unique_ptr<Link> inner);
+// About a second of the line's rate of what the caller sent, held between
+// the link and the UART; what comes beyond it is read and dropped.
+std::unique_ptr<Link> WrapInModemBuffer(std::unique_ptr<Link> inner);

@@ -184,7 +184,9 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, G
 
     InstallLineSignalHandlers();
     std::unique_ptr<Link> link = OpenBaseLink(setting, base, options, error, giveUp);
-    if (link == nullptr || !options.telnet)
+    if (link == nullptr)
         return link;
-    return WrapInTelnet(std::move(link));
+    if (options.telnet)
+        link = WrapInTelnet(std::move(link));
+    return WrapInModemBuffer(std::move(link));
 }

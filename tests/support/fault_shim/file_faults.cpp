@@ -9,7 +9,9 @@
 //                         fails ("open tnew.dat")
 //   VELLAMORE_FAULT       how it fails: an errno name of NamedErrors below
 //                         (the call returns -1 with that errno), short (a
-//                         write puts half its bytes), kill-before or
+//                         write puts half its bytes), lie (a write puts
+//                         half its bytes and says it put them all, as a
+//                         disk that fails only at a later flush), kill-before or
 //                         kill-after (the process is killed before or after
 //                         the real call), pause (the call waits
 //                         VELLAMORE_FAULT_PAUSE_MS, 1500 unless set, then
@@ -33,7 +35,7 @@ namespace {
 
 constexpr int MaxWatched = 1024;
 
-enum class Fault { None, Error, Short, KillBefore, KillAfter, Pause };
+enum class Fault { None, Error, Short, Lie, KillBefore, KillAfter, Pause };
 
 struct Settings {
     bool loaded = false;
@@ -97,6 +99,8 @@ void Load()
     }
     if (std::strcmp(fault, "short") == 0) {
         settings.fault = Fault::Short;
+    } else if (std::strcmp(fault, "lie") == 0) {
+        settings.fault = Fault::Lie;
     } else if (std::strcmp(fault, "kill-before") == 0) {
         settings.fault = Fault::KillBefore;
     } else if (std::strcmp(fault, "kill-after") == 0) {
@@ -269,6 +273,10 @@ ssize_t write(int fd, const void* buffer, size_t count)
     const Fault fault = Step("write", name);
     if (fault == Fault::Short && count > 1)
         return real(fd, buffer, count / 2);
+    if (fault == Fault::Lie) {
+        const ssize_t put = real(fd, buffer, count / 2);
+        return put < 0 ? put : static_cast<ssize_t>(count);
+    }
     return Faulted(fault, [&] { return real(fd, buffer, count); });
 }
 
