@@ -96,7 +96,8 @@ void ConsoleInit()
     VideoGetCursor(cursorX, cursorY);
     if (cursorX >= ScreenColumns || cursorY >= ScreenRows)
         cursorX = cursorY = 0;
-    LocalAttr = static_cast<uint8_t>(CellAttribute(VideoReadCell(CellIndex(cursorX, cursorY))) & ~TextAttribute::BlinkBit);
+    const uint8_t underCursor = CellAttribute(VideoReadCell(CellIndex(cursorX, cursorY)));
+    LocalAttr = static_cast<uint8_t>(underCursor & ~TextAttribute::BlinkBit);
 }
 
 void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)

@@ -69,6 +69,7 @@ uint16_t Flush(TextWriter& writer)
         return 0;
     uint16_t done = 0;
     uint16_t error = FileWrite(writer.handle, writer.buffer, writer.used, done);
+    writer.written += done;
     if (error == 0 && done < writer.used)
         error = DiskWriteError;
     writer.used = 0;
@@ -199,4 +200,20 @@ uint16_t TextWriterClose(TextWriter& writer)
     writer.open = false;
     const uint16_t closeError = FileClose(writer.handle);
     return flushError != 0 ? flushError : closeError;
+}
+
+uint16_t TextCheckWritten(const TextWriter& writer, const String& name)
+{
+    FileHandle handle = 0;
+    const uint16_t openError = FileOpen(name, FileAccess::Read, handle);
+    if (openError != 0)
+        return openError;
+    uint32_t length = 0;
+    const uint16_t seekError = FileSeekEnd(handle, length);
+    const uint16_t closeError = FileClose(handle);
+    if (seekError != 0)
+        return seekError;
+    if (closeError != 0)
+        return closeError;
+    return length < writer.written ? DiskWriteError : 0;
 }

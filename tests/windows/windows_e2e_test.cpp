@@ -11,6 +11,7 @@
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_cases.h"
+#include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
 #include "tests/support/wine_run.h"
@@ -204,7 +205,7 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);
     if (c.titleAfterQuery > 0)
-        EXPECT_GE(windows.titleAfterQuery, c.titleAfterQuery);
+        EXPECT_TRUE(WaitedFor(windows.titleAfterQuery, c.titleAfterQuery));
     ASSERT_TRUE(linux.screen.valid());
     ASSERT_TRUE(windows.screen.valid()) << windows.log;
     for (int row = 1; row <= 25; ++row)
