@@ -12,6 +12,7 @@ set(VELLAMORE_PORTABLE_HOST_SOURCES
   life/com_wiring.cpp
   life/settings.cpp
   links/link_telnet.cpp
+  links/modem_buffer.cpp
   links/open_link.cpp
   links/telnet_filter.cpp
   links/telnet_negotiation.cpp

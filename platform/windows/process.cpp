@@ -1,6 +1,7 @@
 // The process services of the core on Windows (life/windows_life.h).
 #include "platform/process.h"
 
+#include "platform/windows/life/message_copy.h"
 #include "platform/windows/life/windows_life.h"
 
 uint8_t ArgumentCount()
@@ -21,6 +22,8 @@ void GetArgument(uint8_t index, String& argument)
 }
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { WindowsHoldStandardOutput(bytes, count); }
+
+void CopySetupMessage(const uint8_t* bytes, uint16_t count) { WindowsCopySetupMessage(bytes, count); }
 
 // The end shows the screen a last time (life/end.cpp).
 void ExitProcess(uint8_t exitCode) { WindowsEnd(exitCode); }

@@ -204,8 +204,9 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     EXPECT_EQ(windows.standardOutput, linux.standardOutput);
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);
-    if (c.titleAfterQuery > 0)
+    if (c.titleAfterQuery > 0) {
         EXPECT_TRUE(WaitedFor(windows.titleAfterQuery, c.titleAfterQuery));
+    }
     ASSERT_TRUE(linux.screen.valid());
     ASSERT_TRUE(windows.screen.valid()) << windows.log;
     for (int row = 1; row <= 25; ++row)

@@ -76,6 +76,8 @@ bool ConsoleViewStart()
     return true;
 }
 
+bool ConsoleViewShowing() { return showing; }
+
 void ConsoleViewUpdate()
 {
     if (!showing || !VideoMemoryTakeChange())

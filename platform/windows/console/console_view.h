@@ -6,6 +6,7 @@
 
 // Takes the console over for drawing; false when standard output is no console.
 bool ConsoleViewStart();
+bool ConsoleViewShowing();
 // Redraws when the view shows and the cell memory changed since.
 void ConsoleViewUpdate();
 // Leaves the last image on the console, with the cursor where the door

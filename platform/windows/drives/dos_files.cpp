@@ -10,6 +10,9 @@
 
 #include "platform/windows/api/windows_api.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
 
@@ -148,6 +151,20 @@ uint16_t DriveSeek(FileHandle handle, uint32_t position)
     distance.QuadPart = position;
     if (!SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN))
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
+    return DosError::None;
+}
+
+uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
+{
+    length = 0;
+    const FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(file->handle, LARGE_INTEGER{}, &end, FILE_END))
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
+    // DOS counts a file's length in 32 bits.
+    length = static_cast<uint32_t>(std::min<LONGLONG>(end.QuadPart, UINT32_MAX));
     return DosError::None;
 }
 

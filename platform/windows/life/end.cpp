@@ -8,6 +8,7 @@
 #include "platform/host/life/settings.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/drives/dos_names.h"
+#include "platform/windows/life/message_copy.h"
 #include "platform/windows/life/windows_life.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 std::vector<std::function<void()>> exitActions;
 std::string pendingStandardOutput;
 
-void WritePendingStandardOutput()
+void WritePendingStandardOutput(bool screenShown)
 {
     // Standard output belongs to the caller when a line runs on it.
     const HANDLE output = GetStdHandle(StdioLinkConfigured() ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
@@ -28,6 +29,7 @@ void WritePendingStandardOutput()
             break;
         written += put;
     }
+    WindowsCopyReport(pendingStandardOutput, output, screenShown);
     pendingStandardOutput.clear();
 }
 
@@ -43,11 +45,12 @@ void WindowsHoldStandardOutput(const uint8_t* bytes, uint16_t count)
 void WindowsEnd(uint8_t exitCode)
 {
     ConsoleViewUpdate();
+    const bool screenShown = ConsoleViewShowing();
     std::vector<std::function<void()>> actions;
     actions.swap(exitActions);
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
-    WritePendingStandardOutput();
+    WritePendingStandardOutput(screenShown);
     // A run-time "path not found" names a DOS path; the sysop needs the
     // Windows directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();

@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 
-#include "platform/host/pc/host_clock.h"
 #include "platform/host/pc/machine.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/links/wait_handle.h"
@@ -19,9 +18,8 @@ constexpr uint64_t NanosecondsPerMillisecond = 1000000;
 
 void WindowsSleepUntil(uint64_t deadline)
 {
-    const uint64_t now = HostMonotonicNanoseconds();
-    const std::optional<uint64_t> wakeAt = MachinePrepareSleep(deadline);
-    if (!wakeAt)
+    const std::optional<uint64_t> wait = MachinePrepareSleep(deadline);
+    if (!wait)
         return;
 
     std::array<HANDLE, 2 * ComCount + 1> handles{};
@@ -44,8 +42,7 @@ void WindowsSleepUntil(uint64_t deadline)
     ++count;
 
     // Rounded up: a wait that ends a little early would only sleep again.
-    const uint64_t wait = *wakeAt > now ? *wakeAt - now : 0;
-    const DWORD milliseconds = static_cast<DWORD>((wait + NanosecondsPerMillisecond - 1) / NanosecondsPerMillisecond);
+    const DWORD milliseconds = static_cast<DWORD>((*wait + NanosecondsPerMillisecond - 1) / NanosecondsPerMillisecond);
     const DWORD woken = WaitForMultipleObjects(count, handles.data(), FALSE, milliseconds);
     if (woken == WAIT_TIMEOUT || woken == WAIT_FAILED)
         return;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/windows/api/windows_api.h"
+#include "base/exit_codes.h"
 #include "platform/host/life/com_wiring.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/links/open_link.h"
@@ -58,7 +59,24 @@ void SetUpConsole()
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
-    WindowsEnd(1);
+    WindowsEnd(ExitBadSetting);
+}
+
+void RefuseSetting(const std::string& error)
+{
+    std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    WindowsEnd(ExitBadSetting);
+}
+
+// What a flooding caller sent beyond the line's buffer, in one line a port.
+void ReportDroppedBytes()
+{
+    for (int com = 1; com <= ComCount; ++com)
+        if (const uint64_t dropped = MachineReceivedBytesDropped(com))
+            std::fprintf(stderr,
+                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+                         "of the line's rate\n",
+                         com, static_cast<unsigned long long>(dropped));
 }
 
 // A Ctrl-Break or a closed console gives up the wait of a listening link.
@@ -94,14 +112,22 @@ void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 void WindowsStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
-    SetSettings(ReadSettingsFromEnvironment());
+    std::string error;
+    SetSettings(ReadSettingsFromEnvironment(error));
+    if (!error.empty())
+        RefuseSetting(error);
     MountDrives(Settings().drives);
     InstallConsoleControlHandler();
     StartTimerResolution();
     StartWinSock();
     SetUpConsole();
+    // Before the links open: one that fails after another opened ends the
+    // program, and the opened one is given back as at every end.
+    WindowsAtExit([] {
+        MachineStop();
+        ReportDroppedBytes();
+    });
     StartComPorts(Settings().comLinks);
-    WindowsAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())
         WindowsAtExit([dump] {
