@@ -421,10 +421,10 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
         EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        // Ended while listening, the door had no screen yet to dump.
-        const bool endedBeforeTheScreen = c.stage == Stage::Listening && c.ending != Ending::CallerHangsUp;
+        // A listening line waits once the drop file is read: every end, also
+        // one while it waits, leaves the screen with its status rows cleared.
         const ScreenImage screen = tree.Screen();
-        EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
+        EXPECT_TRUE(screen.valid());
         if (screen.valid()) {
             EXPECT_TRUE(screen.RowBlank(24, 7));
             EXPECT_TRUE(screen.RowBlank(25, 7));
