@@ -1,11 +1,11 @@
 // Every end from outside, at every stage of a run, with the door's
 // controlling terminal on a pty: SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
-// caller's hang-up at the name prompt, while listening, during the RIP
-// probe's wait, the title and the give-back. After each the terminal's
-// settings are what they were (stty -g), the exit code is the documented
-// one, the shut-down ran once (the caller's last colour is one reset, the
-// status rows are cleared) and the node file is the old or the new one as
-// the stage says.
+// caller's hang-up at the name prompt, while listening, while a pty waits
+// for its caller, during the RIP probe's wait, the title and the give-back.
+// After each the terminal's settings are what they were (stty -g), the exit
+// code is the documented one, the shut-down ran once (the caller's last
+// colour is one reset, the status rows are cleared) and the node file is the
+// old or the new one as the stage says.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Stage { NamePrompt, Listening, RipWait, Title, GiveBack };
+enum class Stage { NamePrompt, Listening, PtyWaiting, RipWait, Title, GiveBack };
 enum class Ending { Interrupt, Terminate, HangUpSignal, Quit, CallerHangsUp };
 
 const char* StageName(Stage stage)
@@ -47,6 +47,8 @@ const char* StageName(Stage stage)
         return "name prompt";
     case Stage::Listening:
         return "listening";
+    case Stage::PtyWaiting:
+        return "wait for a pty's caller";
     case Stage::RipWait:
         return "RIP wait";
     case Stage::Title:
@@ -240,6 +242,8 @@ public:
         if (case_.stage == Stage::Listening) {
             port = FreeLoopbackPort();
             link = "listen:127.0.0.1:" + std::to_string(port);
+        } else if (case_.stage == Stage::PtyWaiting) {
+            link = "pty"; // nobody opens its other end
         } else if (case_.stage != Stage::NamePrompt) {
             listener = ListenOnLoopback(port);
             link = "tcp:127.0.0.1:" + std::to_string(port);
@@ -304,7 +308,7 @@ private:
     {
         using namespace std::chrono_literals;
         int line = -1;
-        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening) {
+        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening || case_.stage == Stage::PtyWaiting) {
             std::this_thread::sleep_for(1s);
             if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
                 // The caller is answered and hangs up at once.
@@ -383,6 +387,10 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         {Stage::Listening, Ending::HangUpSignal, 0, Old},
         {Stage::Listening, Ending::Quit, 131, Old},
         {Stage::Listening, Ending::CallerHangsUp, 0, Old},
+        {Stage::PtyWaiting, Ending::Interrupt, 255, Old},
+        {Stage::PtyWaiting, Ending::Terminate, 143, Old},
+        {Stage::PtyWaiting, Ending::HangUpSignal, 0, Old},
+        {Stage::PtyWaiting, Ending::Quit, 131, Old},
         // A Ctrl-Break is taken at the next console output: the title's.
         {Stage::RipWait, Ending::Interrupt, 255, Old},
         {Stage::RipWait, Ending::Terminate, 143, Old},
@@ -421,17 +429,20 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
         EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        // A listening line waits once the drop file is read: every end, also
-        // one while it waits, leaves the screen with its status rows cleared.
+        // Ended while a pty waited for its caller, the door had no screen yet
+        // to dump; a listening line waits once the drop file is read, with
+        // the screen up, and every end clears its status rows.
+        const bool endedBeforeTheScreen = c.stage == Stage::PtyWaiting && c.ending != Ending::CallerHangsUp;
         const ScreenImage screen = tree.Screen();
-        EXPECT_TRUE(screen.valid());
+        EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
         if (screen.valid()) {
             EXPECT_TRUE(screen.RowBlank(24, 7));
             EXPECT_TRUE(screen.RowBlank(25, 7));
         }
         // A caller still on the line at the end got the colour reset once.
         const bool lineUpAtTheEnd = outcome.callerConnected && c.ending != Ending::CallerHangsUp &&
-                                    c.ending != Ending::HangUpSignal && c.stage != Stage::Listening;
+                                    c.ending != Ending::HangUpSignal && c.stage != Stage::Listening &&
+                                    c.stage != Stage::PtyWaiting;
         if (lineUpAtTheEnd) {
             const std::string& got = outcome.received;
             EXPECT_TRUE(got.size() >= LightGrey.size() && got.compare(got.size() - LightGrey.size(), LightGrey.size(), LightGrey) == 0)

@@ -138,7 +138,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
     if (base == "stdio") {
         link = OpenStdioLink(error);
     } else if (base == "pty") {
-        link = OpenPtyLink(error);
+        link = OpenPtyLink(error, giveUp);
     } else if (TakePrefix(base, TcpPrefix, rest)) {
         std::string host, port;
         if (!SplitHostPort(rest, host, port))
