@@ -6,8 +6,8 @@ packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenc
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows program, cross-compiled, and Wine to run it in the tests.
 packages="$packages g++-mingw-w64-x86-64-posix wine64 zip"
-# The sysop's terminal in a UTF-8 and a Latin-1 locale.
-packages="$packages locales"
+# The sysop's terminal in a UTF-8 and a Latin-1 locale; the telnet client the README's callers use.
+packages="$packages locales telnet"
 # A Latin-1 locale is made from the locales package's sources when missing.
 latin1=en_US.ISO-8859-1
 make_locales() {
