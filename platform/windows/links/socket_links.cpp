@@ -6,6 +6,7 @@
 #include "platform/windows/api/windows_api.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
+#include "platform/windows/links/wait_handle.h"
 #include "platform/windows/links/windows_errors.h"
 
 namespace {
@@ -117,6 +118,84 @@ SOCKET ListenOn(const std::string& host, const std::string& port, std::string& e
     return INVALID_SOCKET;
 }
 
+// Waits until one caller connects, or `deadline` passes, or `giveUp` says
+// so; INVALID_SOCKET then.
+SOCKET AcceptBefore(SOCKET listener, Clock::time_point deadline, GiveUpWaiting giveUp)
+{
+    for (;;) {
+        if ((giveUp != nullptr && giveUp()) || Clock::now() >= deadline)
+            return INVALID_SOCKET;
+        if (!Ready(listener, false))
+            continue;
+        const SOCKET caller = accept(listener, nullptr, nullptr);
+        if (caller != INVALID_SOCKET) {
+            SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, 0);
+            return caller;
+        }
+        if (WSAGetLastError() != WSAECONNRESET && WSAGetLastError() != WSAEWOULDBLOCK)
+            return INVALID_SOCKET;
+    }
+}
+
+// A socket that listens for one caller. Until the door waits for him the
+// line has no carrier; once he has come it is his connection, and the
+// listening socket is closed. Where no caller comes within the wait, the
+// line stays without carrier: the door ends as when a caller hangs up.
+class ListeningLink : public Link {
+public:
+    ListeningLink(SOCKET listener, int timeoutSeconds, GiveUpWaiting giveUp)
+        : listener_(listener), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    {
+    }
+    ~ListeningLink() override { Close(); }
+    ListeningLink(const ListeningLink&) = delete;
+    ListeningLink& operator=(const ListeningLink&) = delete;
+
+    bool WaitForCaller(uint32_t callSeconds) override
+    {
+        if (listener_ == INVALID_SOCKET)
+            return line_ != nullptr;
+        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
+        const SOCKET caller = AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp_);
+        closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+        if (caller != INVALID_SOCKET)
+            line_ = std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
+        return line_ != nullptr;
+    }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
+    // Bytes for a caller who never came are dropped at once.
+    void Send(uint8_t byte) override
+    {
+        if (line_)
+            line_->Send(byte);
+    }
+    void Flush() override
+    {
+        if (line_)
+            line_->Flush();
+    }
+    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
+    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : NoWaitHandle; }
+    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : NoWaitHandle; }
+    void Close() override
+    {
+        if (line_)
+            line_->Close();
+        if (listener_ != INVALID_SOCKET)
+            closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+    }
+
+private:
+    SOCKET listener_;
+    int timeoutSeconds_; // 0: the call's time decides
+    GiveUpWaiting giveUp_;
+    std::unique_ptr<HandleLink> line_;
+};
+
 // A socket as Windows and Wine show one that another process handed down:
 // Windows answers for its type and peer; Wine's sockets inherited that way
 // refuse those questions (WSAENOTSOCK) but answer how many bytes wait.
@@ -162,32 +241,13 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
     return nullptr;
 }
 
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
-                                        GiveUpWaiting giveUp)
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                        std::string& error, GiveUpWaiting giveUp)
 {
     const SOCKET listener = ListenOn(host, port, error);
     if (listener == INVALID_SOCKET)
         return nullptr;
-    SOCKET caller = INVALID_SOCKET;
-    while (caller == INVALID_SOCKET) {
-        if (giveUp != nullptr && giveUp()) {
-            error = "stopped waiting for a caller on " + Where(host, port);
-            break;
-        }
-        if (!Ready(listener, false))
-            continue;
-        caller = accept(listener, nullptr, nullptr);
-        if (caller == INVALID_SOCKET && WSAGetLastError() != WSAECONNRESET) {
-            error = "cannot accept a caller on " + Where(host, port) + ": " +
-                    WindowsErrorText(static_cast<unsigned long>(WSAGetLastError()));
-            break;
-        }
-    }
-    closesocket(listener);
-    if (caller == INVALID_SOCKET)
-        return nullptr;
-    SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, 0);
-    return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
+    return std::make_unique<ListeningLink>(listener, timeoutSeconds, giveUp);
 }
 
 std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)
