@@ -9,7 +9,7 @@ if(benchmark_FOUND)
     target_link_libraries(${bench_name} PRIVATE test_support benchmark::benchmark)
     set_target_properties(${bench_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     if(bench_name STREQUAL "local_write_bench")
-      target_link_libraries(${bench_name} PRIVATE vterm)
+      target_link_libraries(${bench_name} PRIVATE vterm tsm)
     endif()
     if(bench_name STREQUAL "line_rate_bench")
       # The benchmark counts the door's system calls through these wrappers.

@@ -12,6 +12,8 @@ constinit int16_t EscSavedRow = 1;
 namespace {
 
 constexpr uint8_t OpenBracket = '[';
+// ESC "[": a sequence's parameter text starts behind them.
+constexpr uint8_t IntroducerLength = 2;
 constexpr uint8_t Separator = ';';
 constexpr uint8_t TabWidth = 8;
 constexpr uint16_t ClearWholeWindow = 2;
@@ -33,6 +35,24 @@ EscState CurrentState()
     }
 }
 
+// Ctrl-Break is looked for once a write, at its first output (a lone
+// LocalAnsiChar is a write of its own).
+constinit bool breakLooked = false;
+
+void LookForBreakOnce()
+{
+    if (breakLooked)
+        return;
+    breakLooked = true;
+    ConsoleTakeBreak();
+}
+
+void Put(uint8_t ch)
+{
+    LookForBreakOnce();
+    ConsolePutCharUnchecked(ch);
+}
+
 // Coordinates are worked out in 16 bits (a step back is the step's two's
 // complement); the console takes the low 8 bits of each and ignores a place
 // outside the window.
@@ -48,7 +68,7 @@ uint16_t Back(uint16_t step) { return static_cast<uint16_t>(0u - step); }
 void PutTab()
 {
     do {
-        ConsolePutChar(Blank);
+        Put(Blank);
     } while ((ConsoleColumn() - 1) % TabWidth != 0);
 }
 
@@ -56,9 +76,9 @@ void RubOut()
 {
     if (ConsoleColumn() == 1)
         return;
-    ConsolePutChar(Bs);
-    ConsolePutChar(Blank);
-    ConsolePutChar(Bs);
+    Put(Bs);
+    Put(Blank);
+    Put(Bs);
 }
 
 void StepIdle(uint8_t ch)
@@ -80,7 +100,7 @@ void StepIdle(uint8_t ch)
         EscBuffer.Append(Esc);
         return;
     default:
-        ConsolePutChar(ch);
+        Put(ch);
         return;
     }
 }
@@ -91,22 +111,17 @@ void StepEscape(uint8_t ch)
         EscBuffer.Append(ch);
         return;
     }
-    ConsolePutChar(Esc);
+    Put(Esc);
     if (ch == Esc)
         return;
-    ConsolePutChar(ch);
+    Put(ch);
     EscBuffer.Clear();
 }
 
-// A sequence without parameters: ESC "[" and one byte.
-void StepBracket(uint8_t ch)
+// A sequence without parameters: ESC "[" and the byte `final`.
+void RunBracketSequence(uint8_t final)
 {
-    if (IsDigit(ch)) {
-        EscBuffer.Append(ch);
-        return;
-    }
-    EscBuffer.Clear();
-    switch (ch) {
+    switch (final) {
     case 'A':
         MoveBy(0, Back(1));
         return;
@@ -138,6 +153,16 @@ void StepBracket(uint8_t ch)
     }
 }
 
+void StepBracket(uint8_t ch)
+{
+    if (IsDigit(ch)) {
+        EscBuffer.Append(ch);
+        return;
+    }
+    EscBuffer.Clear();
+    RunBracketSequence(ch);
+}
+
 using namespace TextAttribute;
 
 
@@ -158,57 +183,68 @@ void ApplyColourCode(uint16_t code)
     }
 }
 
-bool TakeSeparator(String& text)
-{
-    if (text.Empty() || text[0] != Separator)
-        return false;
-    text.RemoveFront(1);
-    return true;
-}
+// A sequence's parameter text, read from its front: the digits and
+// separators from `at` on, up to the end of `text` or the final byte (which
+// is neither).
+struct ParameterReader {
+    const String& text;
+    uint8_t at;
 
-void SetColours(String& parameters)
+    bool AtDigit() const { return at < text.length && IsDigit(text[at]); }
+
+    uint16_t TakeNumber() { return ReadNumber(text, at); }
+
+    bool TakeSeparator()
+    {
+        if (at >= text.length || text[at] != Separator)
+            return false;
+        ++at;
+        return true;
+    }
+};
+
+
+void SetColours(ParameterReader& parameters)
 {
     do {
-        ApplyColourCode(TakeNumber(parameters));
-    } while (TakeSeparator(parameters));
+        ApplyColourCode(parameters.TakeNumber());
+    } while (parameters.TakeSeparator());
 }
 
-void MoveToRowAndColumn(String& parameters)
+void MoveToRowAndColumn(ParameterReader& parameters)
 {
-    const uint16_t row = TakeNumber(parameters);
-    if (!TakeSeparator(parameters)) {
+    const uint16_t row = parameters.TakeNumber();
+    if (!parameters.TakeSeparator()) {
         ConsoleMoveTo(1, static_cast<uint8_t>(row));
         return;
     }
-    if (parameters.Empty() || !IsDigit(parameters[0]))
+    if (!parameters.AtDigit())
         return;
-    const uint16_t column = TakeNumber(parameters);
+    const uint16_t column = parameters.TakeNumber();
     ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
 }
 
-// EscBuffer holds the parameter text followed by the final byte.
-void RunSequence(uint8_t final)
+void RunSequence(uint8_t final, ParameterReader parameters)
 {
-    String& parameters = EscBuffer;
     switch (final) {
     case 'A':
-        MoveBy(0, Back(TakeNumber(parameters)));
+        MoveBy(0, Back(parameters.TakeNumber()));
         return;
     case 'B':
-        MoveBy(0, TakeNumber(parameters));
+        MoveBy(0, parameters.TakeNumber());
         return;
     case 'C':
-        MoveBy(TakeNumber(parameters), 0);
+        MoveBy(parameters.TakeNumber(), 0);
         return;
     case 'D':
-        MoveBy(Back(TakeNumber(parameters)), 0);
+        MoveBy(Back(parameters.TakeNumber()), 0);
         return;
     case 'H':
     case 'F':
         MoveToRowAndColumn(parameters);
         return;
     case 'J':
-        if (TakeNumber(parameters) == ClearWholeWindow)
+        if (parameters.TakeNumber() == ClearWholeWindow)
             ConsoleClearWindow();
         return;
     case 'm':
@@ -219,22 +255,100 @@ void RunSequence(uint8_t final)
     }
 }
 
+bool IsParameterByte(uint8_t ch) { return IsDigit(ch) || ch == Separator; }
+
+// A digit or separator is kept while the buffer has room (a longer
+// parameter text keeps its first 253 bytes); any other byte ends the
+// sequence.
 void StepParameters(uint8_t ch)
 {
-    if (IsDigit(ch) || ch == Separator) {
-        if (EscBuffer.length < StringCapacity)
-            EscBuffer.Append(ch);
+    if (IsParameterByte(ch)) {
+        EscBuffer.Append(ch);
         return;
     }
-    EscBuffer.RemoveFront(2);
-    EscBuffer.Append(ch);
-    RunSequence(ch);
+    RunSequence(ch, {EscBuffer, IntroducerLength});
     EscBuffer.Clear();
 }
 
-} // namespace
+// The bytes that the Idle state shows as glyphs: all but NUL, BEL, BS, TAB,
+// LF, FF, CR, ESC and DEL. One bit a control code below the blank.
+constexpr uint32_t ControlBit(uint8_t code) { return uint32_t{1} << code; }
+constexpr uint32_t IdleControls = ControlBit(Nul) | ControlBit(Bel) | ControlBit(Bs) | ControlBit(Tab) |
+                                  ControlBit(Lf) | ControlBit(Ff) | ControlBit(Cr) | ControlBit(Esc);
 
-void LocalAnsiChar(uint8_t ch)
+bool IsIdleGlyph(uint8_t ch)
+{
+    if (ch >= Blank)
+        return ch != Del;
+    return (IdleControls >> ch & 1) == 0;
+}
+
+// How many bytes from `at` on the Idle state would show one by one as
+// glyphs; they go to the console as one run.
+uint8_t GlyphRun(const String& text, uint8_t at)
+{
+    uint8_t end = at;
+    while (end < text.length && IsIdleGlyph(text.chars[end]))
+        ++end;
+    return static_cast<uint8_t>(end - at);
+}
+
+uint8_t ParameterRun(const String& text, uint8_t at)
+{
+    uint8_t end = at;
+    while (end < text.length && IsParameterByte(text.chars[end]))
+        ++end;
+    return static_cast<uint8_t>(end - at);
+}
+
+// A whole sequence ESC "[" ... final in the text from `at` on runs from the
+// text, as the steps would run it from EscBuffer; gives the bytes taken, 0
+// when the text holds no whole sequence there.
+uint8_t TakeSequence(const String& text, uint8_t at)
+{
+    if (text.length - at <= IntroducerLength || text[at] != Esc || text[at + 1] != OpenBracket)
+        return 0;
+    const uint8_t parameters = static_cast<uint8_t>(at + IntroducerLength);
+    if (!IsDigit(text[parameters])) {
+        RunBracketSequence(text[parameters]);
+        return IntroducerLength + 1;
+    }
+    const uint8_t final = static_cast<uint8_t>(parameters + ParameterRun(text, parameters));
+    if (final >= text.length)
+        return 0;
+    RunSequence(text[final], {text, parameters});
+    return static_cast<uint8_t>(final - at + 1);
+}
+
+// Takes the bytes from `at` on that the current state would take one by one
+// without a decision, as one run: glyphs or a whole sequence in the Idle
+// state, the digits and separators of a sequence's parameters. Gives how
+// many there were.
+uint8_t TakeRun(const String& text, uint8_t at)
+{
+    switch (CurrentState()) {
+    case EscState::Idle: {
+        const uint8_t run = GlyphRun(text, at);
+        if (run > 0) {
+            LookForBreakOnce();
+            ConsolePutGlyphs(&text.chars[at], run);
+            return run;
+        }
+        return TakeSequence(text, at);
+    }
+    case EscState::Parameters: {
+        const uint8_t run = ParameterRun(text, at);
+        EscBuffer.Append(&text.chars[at], run);
+        return run;
+    }
+    case EscState::Escape:
+    case EscState::Bracket:
+        return 0;
+    }
+    return 0;
+}
+
+void Step(uint8_t ch)
 {
     switch (CurrentState()) {
     case EscState::Idle:
@@ -252,8 +366,30 @@ void LocalAnsiChar(uint8_t ch)
     }
 }
 
+} // namespace
+
+void LocalAnsiChar(uint8_t ch)
+{
+    breakLooked = false;
+    Step(ch);
+}
+
+
+// The same steps as LocalAnsiChar byte by byte, with the runs that need no
+// decision per byte taken at once, and the hardware cursor placed once.
 void LocalWrite(const String& text)
 {
-    for (uint8_t i = 0; i < text.length; ++i)
-        LocalAnsiChar(text.chars[i]);
+    breakLooked = false;
+    ConsoleHoldCursor();
+    uint8_t at = 0;
+    while (at < text.length) {
+        const uint8_t run = TakeRun(text, at);
+        if (run > 0) {
+            at = static_cast<uint8_t>(at + run);
+            continue;
+        }
+        Step(text.chars[at]);
+        ++at;
+    }
+    ConsoleReleaseCursor();
 }
