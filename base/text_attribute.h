@@ -23,10 +23,14 @@ constexpr int16_t LightGreen = 10;
 constexpr int16_t White = 15;
 } // namespace Colour
 
+// The attribute of two colour numbers, and back: the foreground with its
+// bright bit (0 to 15), the background with the blink bit as 8 to 15.
 constexpr uint8_t MakeAttribute(int16_t foreground, int16_t background)
 {
     return static_cast<uint8_t>(foreground | background << TextAttribute::BackgroundShift);
 }
+constexpr int16_t AttributeForeground(uint8_t attribute) { return attribute & TextAttribute::ForegroundBrightBits; }
+constexpr int16_t AttributeBackground(uint8_t attribute) { return attribute >> TextAttribute::BackgroundShift; }
 
 // Light grey on black: the screen as DOS leaves it.
 constexpr uint8_t PlainAttr = MakeAttribute(Colour::LightGrey, Colour::Black);

@@ -1,6 +1,7 @@
 #include "door/door_program.h"
 
 #include "base/door_info.h"
+#include "base/program_version.h"
 #include "base/text_attribute.h"
 #include "door/give_back.h"
 #include "platform/clock.h"
@@ -28,7 +29,6 @@ constexpr uint16_t TitleFadeMilliseconds = 3000;
 // Plain literals, turned into strings where they are written: a constant
 // String would keep all 256 bytes of its storage in the program's image.
 constexpr char TitleName[] = "      Vellamore ";
-constexpr char TitleVersion[] = "1.00";
 constexpr char TitleNotice[] = "  - giving back the minutes of this call";
 
 } // namespace
@@ -65,7 +65,7 @@ void ShowTitle()
     if (GraphicsCaller)
         DoorSetColor(Colour::LightGreen, Colour::Black);
     DoorWrite(String::From(TitleName));
-    DoorWrite(String::From(TitleVersion));
+    DoorWrite(String::From(ProgramVersion));
     DoorWriteLn(String::From(TitleNotice));
     WaitMilliseconds(TitleReadMilliseconds);
     DoorSetColor(Colour::Black, Colour::Black);

@@ -123,6 +123,8 @@ void GiveTimeBack()
 
     FailOn(TextClose(userInfo), CloseStep);
     FailOn(TextWriterClose(temp), CloseStep);
+    // The old file goes only once the new one is known to hold it all.
+    FailOn(TextCheckWritten(temp, tempPath), CloseStep);
     FailOn(FileErase(userInfoPath), EraseStep);
     FailOn(FileRename(tempPath, userInfoPath), RenameStep);
 }

@@ -26,6 +26,8 @@ uint16_t FileRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& 
 uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
 // Moves to a byte position counted from the start of the file.
 uint16_t FileSeek(FileHandle handle, uint32_t position);
+// Moves to the end of the file; length is the position there, the file's length.
+uint16_t FileSeekEnd(FileHandle handle, uint32_t& length);
 uint16_t FileClose(FileHandle handle);
 uint16_t FileErase(const String& name);
 uint16_t FileRename(const String& from, const String& to);

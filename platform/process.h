@@ -12,5 +12,10 @@ void GetArgument(uint8_t index, String& argument);
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count);
 
+// A copy of a set-up message for where the local screen may not be seen: its
+// text in code page 437 without the bells, CR LF at its end. A platform
+// whose local screen is always there drops it.
+void CopySetupMessage(const uint8_t* bytes, uint16_t count);
+
 // Gives back what the platform took over at start and ends the process.
 [[noreturn]] void ExitProcess(uint8_t exitCode);

@@ -90,6 +90,15 @@ constexpr uint8_t LcrShortestWord = 5;
 // The bits that make the frame; break and the divisor latch are no part of it.
 constexpr uint8_t LcrFrameBits = LcrWordLengthMask | LcrTwoStopBits | LcrParityEnable | LcrEvenParity | LcrStickParity;
 
+// The bits of one character on the line in the frame a line control byte
+// sets: a start bit, the data bits, a parity bit when on, the stop bits.
+constexpr uint8_t BitsPerCharacter(uint8_t lineControl)
+{
+    return static_cast<uint8_t>(1 + LcrShortestWord + (lineControl & LcrWordLengthMask) +
+                                ((lineControl & LcrParityEnable) != 0 ? 1 : 0) +
+                                ((lineControl & LcrTwoStopBits) != 0 ? 2 : 1));
+}
+
 // Modem control register.
 constexpr uint8_t McrDtr = 0x01;
 constexpr uint8_t McrRts = 0x02;

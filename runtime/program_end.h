@@ -3,12 +3,11 @@
 // emptied and its routine run, so the routine runs exactly once.
 #include <stdint.h>
 
+#include "base/exit_codes.h"
+
 using ShutdownRoutine = void (*)();
 
 extern constinit ShutdownRoutine ShutdownHook;
-
-constexpr uint8_t ExitNormal = 0;
-constexpr uint8_t ExitCtrlBreak = 255;
 
 // True while the shut-down hook runs. A Ctrl-Break pressed then is not
 // taken: it would cut the shut-down short and leave the port hooked.

@@ -22,7 +22,7 @@ constinit uint8_t cursorY = 0;
 
 uint16_t CellIndex(uint8_t x, uint8_t y) { return static_cast<uint16_t>(y * ScreenColumns + x); }
 
-uint16_t BlankCell() { return static_cast<uint16_t>((LocalAttr << 8) | Blank); }
+uint16_t BlankCell() { return MakeCell(Blank, LocalAttr); }
 
 // While the cursor is held, moves are noted and the hardware cursor is
 // placed once, at the release.
@@ -81,7 +81,7 @@ void PutCharRaw(uint8_t ch)
         LineFeed();
         break;
     default:
-        VideoWriteCell(CellIndex(cursorX, cursorY), static_cast<uint16_t>((LocalAttr << 8) | ch));
+        VideoWriteCell(CellIndex(cursorX, cursorY), MakeCell(ch, LocalAttr));
         if (cursorX < windowRight) {
             ++cursorX;
         } else {
@@ -127,7 +127,8 @@ void ConsoleInit()
     VideoGetCursor(cursorX, cursorY);
     if (cursorX >= ScreenColumns || cursorY >= ScreenRows)
         cursorX = cursorY = 0;
-    LocalAttr = static_cast<uint8_t>((VideoReadCell(CellIndex(cursorX, cursorY)) >> 8) & ~TextAttribute::BlinkBit);
+    const uint8_t underCursor = CellAttribute(VideoReadCell(CellIndex(cursorX, cursorY)));
+    LocalAttr = static_cast<uint8_t>(underCursor & ~TextAttribute::BlinkBit);
 }
 
 void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)

@@ -13,18 +13,6 @@ namespace {
 
 using namespace TextAttribute;
 
-constexpr uint16_t AttributeBits = 0xFF;
-// The half of an attribute byte that a colour number fills: the background
-// half carries the blink bit as 8 to 15.
-constexpr uint16_t HalfAttribute = 1 << BackgroundShift;
-
-uint16_t CombineAttribute(int16_t foreground, int16_t background)
-{
-    const uint16_t combined =
-        static_cast<uint16_t>(static_cast<uint16_t>(foreground) | static_cast<uint16_t>(background) * HalfAttribute);
-    return static_cast<uint16_t>(combined & AttributeBits);
-}
-
 void AppendCode(String& sequence, uint16_t code)
 {
     sequence.Append(';');
@@ -67,7 +55,7 @@ void RemoteWrite(const String& text)
 
 void LocalSetColor(int16_t foreground, int16_t background)
 {
-    LocalWrite(BuildColorSequence(CombineAttribute(foreground, background)));
+    LocalWrite(BuildColorSequence(MakeAttribute(foreground, background)));
 }
 
 void DoorWrite(const String& text)
@@ -83,7 +71,7 @@ void DoorSetColor(int16_t foreground, int16_t background)
         return;
     LocalSetColor(foreground, background);
     if (CallerOnLine())
-        RemoteWrite(BuildColorSequence(CombineAttribute(foreground, background)));
+        RemoteWrite(BuildColorSequence(MakeAttribute(foreground, background)));
 }
 
 void DoorWriteLn(const String& text)
@@ -92,7 +80,7 @@ void DoorWriteLn(const String& text)
     const uint8_t remembered = LocalAttr;
     DoorSetColor(Colour::LightGrey, Colour::Black);
     DoorWrite(LineBreak());
-    DoorSetColor(static_cast<int16_t>(remembered % HalfAttribute), static_cast<int16_t>(remembered / HalfAttribute));
+    DoorSetColor(AttributeForeground(remembered), AttributeBackground(remembered));
 }
 
 void DoorClearScreen()

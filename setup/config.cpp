@@ -35,12 +35,13 @@ constexpr BbsType BbsTypes[] = {
 void LocalLogon()
 {
     WriteInfoStart();
-    ConsoleWrite(" Local Logon");
+    WriteMessageText(" Local Logon");
     WriteMessageEnd();
     do {
         WriteInfoStart();
-        ConsoleWrite(" Please enter your name: ");
+        WriteMessageText(" Please enter your name: ");
         ConsoleReadLine(DoorInfo.FullName);
+        CopyTypedLine(DoorInfo.FullName);
     } while (DoorInfo.FullName.Empty());
 }
 
@@ -101,8 +102,8 @@ void ReadConfig()
 
     if (DoorInfo.LockedBaud != 0) {
         WriteInfoStart();
-        ConsoleWrite(" Serial port locked at: ");
-        ConsoleWriteNumber(DoorInfo.LockedBaud, 0);
+        WriteMessageText(" Serial port locked at: ");
+        WriteMessageNumber(DoorInfo.LockedBaud);
         WriteMessageEnd();
     }
 }

@@ -3,7 +3,6 @@
 #include "base/door_info.h"
 #include "base/string_helpers.h"
 #include "platform/caller_line.h"
-#include "screen/console.h"
 #include "setup/number_syntax.h"
 #include "setup/setup_message.h"
 
@@ -14,11 +13,11 @@ constexpr int16_t CallerCom = 1;
 [[noreturn]] void ReportNoSocket(int32_t handle)
 {
     WriteErrorStart();
-    ConsoleWrite(" ERROR: Handle ");
-    ConsoleWriteNumber(handle, 0);
-    ConsoleWrite(" in ");
-    ConsoleWrite(UpperCase(DoorInfo.DropPath));
-    ConsoleWrite("DOOR32.SYS is not an open socket!");
+    WriteMessageText(" ERROR: Handle ");
+    WriteMessageNumber(handle);
+    WriteMessageText(" in ");
+    WriteMessageText(UpperCase(DoorInfo.DropPath));
+    WriteMessageText("DOOR32.SYS is not an open socket!");
     EndSetupError();
 }
 

@@ -52,7 +52,14 @@ void SkipRestOfLine(TextReader& reader)
     }
 }
 
-bool Usable(const TextReader& reader) { return reader.open && reader.error == 0; }
+// Whether the reader may read on; a reader that is not open takes "file not
+// open" as its error, unless it holds an earlier one.
+bool Usable(TextReader& reader)
+{
+    if (!reader.open && reader.error == 0)
+        reader.error = FileNotOpen;
+    return reader.open && reader.error == 0;
+}
 
 enum class Fraction : uint8_t { Refused, Dropped };
 
@@ -62,6 +69,7 @@ uint16_t Flush(TextWriter& writer)
         return 0;
     uint16_t done = 0;
     uint16_t error = FileWrite(writer.handle, writer.buffer, writer.used, done);
+    writer.written += done;
     if (error == 0 && done < writer.used)
         error = DiskWriteError;
     writer.used = 0;
@@ -90,11 +98,8 @@ uint16_t TextOpen(TextReader& reader, const String& name)
 void TextReadString(TextReader& reader, String& value)
 {
     value.Clear();
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     uint8_t ch;
     while (Peek(reader, ch) && !EndsLine(ch)) {
         value.Append(ch);
@@ -107,11 +112,8 @@ namespace {
 
 int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return 0;
-    }
     uint8_t ch;
     while (Peek(reader, ch) && ch <= Blank)
         Advance(reader);
@@ -142,11 +144,8 @@ int32_t TextReadWholePart(TextReader& reader) { return ReadNumberStep(reader, Fr
 
 void TextSkipLine(TextReader& reader)
 {
-    if (!Usable(reader)) {
-        if (!reader.open && reader.error == 0)
-            reader.error = FileNotOpen;
+    if (!Usable(reader))
         return;
-    }
     SkipRestOfLine(reader);
 }
 
@@ -201,4 +200,20 @@ uint16_t TextWriterClose(TextWriter& writer)
     writer.open = false;
     const uint16_t closeError = FileClose(writer.handle);
     return flushError != 0 ? flushError : closeError;
+}
+
+uint16_t TextCheckWritten(const TextWriter& writer, const String& name)
+{
+    FileHandle handle = 0;
+    const uint16_t openError = FileOpen(name, FileAccess::Read, handle);
+    if (openError != 0)
+        return openError;
+    uint32_t length = 0;
+    const uint16_t seekError = FileSeekEnd(handle, length);
+    const uint16_t closeError = FileClose(handle);
+    if (seekError != 0)
+        return seekError;
+    if (closeError != 0)
+        return closeError;
+    return length < writer.written ? DiskWriteError : 0;
 }

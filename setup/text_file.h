@@ -47,6 +47,7 @@ struct TextWriter {
     bool open = false;
     uint16_t error = 0;
     uint16_t used = 0;
+    uint32_t written = 0; // bytes the writes said reached the disk
     uint8_t buffer[TextBufferSize] = {};
 };
 
@@ -57,3 +58,9 @@ void TextWriteLine(TextWriter& writer, const String& line);
 uint16_t TextWriterTakeError(TextWriter& writer);
 // Writes what waits in the buffer and closes the file.
 uint16_t TextWriterClose(TextWriter& writer);
+// After the close: whether the file `name` holds all that `writer` wrote,
+// its length read back. A disk may say every write reached it and keep
+// less (DOSBox on a full host disk fails only when it flushes, later, and
+// DOS never hears of it). 0, the error of the read-back, or DiskWriteError
+// for a file shorter than what was written.
+uint16_t TextCheckWritten(const TextWriter& writer, const String& name);

@@ -51,16 +51,32 @@ endforeach()
 # Every test name fits on one line of make test's output.
 add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
 
-# The folders include each other one way only; the check refuses a circle
-# and a host room that includes the host's top.
+# The folders include each other one way only, and the host keeps its
+# rooms apart; every source file has its line in doc/CODE-MAP.md, and the
+# map names no file that is gone. Each check also runs on a case tree of
+# tests/include_graph/ or tests/code_map/, and must refuse it with its
+# message.
 add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh)
-add_test(NAME include_graph_check_refuses_a_circle
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/cycle)
-add_test(NAME include_graph_check_refuses_an_upward_host_include
-  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-include-graph.sh ${CMAKE_SOURCE_DIR}/tests/include_graph/upward)
-set_tests_properties(include_graph_check_refuses_a_circle PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL: the folders include each other in a circle")
-set_tests_properties(include_graph_check_refuses_an_upward_host_include PROPERTIES
-  PASS_REGULAR_EXPRESSION "FAIL: a host room includes the host's top")
+add_test(NAME code_map_lists_every_source_file COMMAND ${CMAKE_SOURCE_DIR}/tools/check-code-map.sh)
+foreach(refused IN ITEMS
+    "include_graph|a_circle|include_graph/cycle|the folders include each other in a circle"
+    "include_graph|an_upward_host_include|include_graph/upward|a host room includes the host's top"
+    "include_graph|a_circle_of_host_files|include_graph/circle|files of the host include each other in a circle"
+    "include_graph|a_service_past_its_face|include_graph/service|only the face includes a platform service"
+    "include_graph|a_service_without_a_face|include_graph/service|platform/idle.h has no face file"
+    "include_graph|a_posix_header_in_the_pc_model|include_graph/posix|the PC model takes only the C\\+\\+ library's"
+    "code_map|an_unlisted_file|code_map|door/unlisted.cpp has no line"
+    "code_map|a_line_for_a_file_that_is_gone|code_map|doc/CODE-MAP.md names door/gone.cpp")
+  string(REPLACE "|" ";" refused "${refused}")
+  list(GET refused 0 refused_check)
+  list(GET refused 1 refused_name)
+  list(GET refused 2 refused_tree)
+  list(GET refused 3 refused_message)
+  string(REPLACE "_" "-" refused_tool "${refused_check}")
+  add_test(NAME ${refused_check}_check_refuses_${refused_name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tools/check-${refused_tool}.sh ${CMAKE_SOURCE_DIR}/tests/${refused_tree})
+  set_tests_properties(${refused_check}_check_refuses_${refused_name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "FAIL: ${refused_message}")
+endforeach()
 
 include(tests/fuzz/fuzz.cmake)

@@ -4,24 +4,35 @@
 # (platform/ and every room under it) including a core folder other than
 # base/, the core including a host room instead of the interface
 # platform/*.h, a host room including the host's top (platform/host/), or
-# base/ including anything of the program.
+# base/ including anything of the program. Inside platform/host it also
+# fails on a circle of files, on a platform service header included
+# anywhere but its face file at the host's top (platform/host/clock.cpp
+# for platform/clock.h), and on a header that is not the C++ library's own
+# in pc/, the PC model that every host links as it is.
 # Usage: check-include-graph.sh [ROOT]  (the repository's root by default)
 set -u
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+tools=$(cd "$(dirname "$0")" && pwd)
+root=${1:-$(cd "$tools/.." && pwd)}
 cd "$root" || exit 1
-core="runtime door setup serial screen"
+# The core's folders are those of its source list; base/ has rules of its own.
+core=$("$tools/core-sources.sh" | xargs -n 1 dirname | sort -u | grep -vx base)
+# The services the core calls, one face file each at the host's top; the
+# other platform/*.h headers are maps that the core and every room share.
+services="caller_line clock files hardware idle keyboard process video"
+host=platform/host
 
-folders=$(for folder in base runtime door setup serial screen platform; do [ -d "$folder" ] && echo "$folder"; done)
 # shellcheck disable=SC2086
-edges=$(find $folders \( -name '*.h' -o -name '*.cpp' \) | sort |
+folders=$(for folder in base $core platform; do [ -d "$folder" ] && echo "$folder"; done)
+# "from to file included" for every include of a program header.
+# shellcheck disable=SC2086
+includes=$(find $folders \( -name '*.h' -o -name '*.cpp' \) | sort |
   while read -r file; do
-    from=$(dirname "$file")
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file" |
       while read -r included; do
-        to=$(dirname "$included")
-        [ "$to" != "$from" ] && [ "$to" != . ] && echo "$from $to $file"
+        echo "$(dirname "$file") $(dirname "$included") $file $included"
       done
   done)
+edges=$(awk '$1 != $2 && $2 != "." { print $1, $2, $3 }' <<<"$includes")
 
 echo "Folder includes (folder -> the folders it includes):"
 awk '{ print $1, $2 }' <<<"$edges" | sort -u |
@@ -45,7 +56,7 @@ while read -r from to file; do
         [ "$to" = "$folder" ] && fail "the platform includes the core: $file includes from $to/"
       done
       case "$from" in
-        platform/host/*) [ "$to" = platform/host ] && fail "a host room includes the host's top: $file includes from $to/" ;;
+        $host/*) [ "$to" = $host ] && fail "a host room includes the host's top: $file includes from $to/" ;;
       esac ;;
     *)
       case "$to" in
@@ -53,5 +64,30 @@ while read -r from to file; do
       esac ;;
   esac
 done <<<"$edges"
+
+if ! cycle=$(awk -v host="$host/" 'index($3, host) == 1 && index($4, host) == 1 && $3 != $4 { print $3, $4 }' <<<"$includes" |
+  sort -u | tsort 2>&1 >/dev/null); then
+  fail "files of the host include each other in a circle: $(tr '\n' ' ' <<<"$cycle")"
+fi
+
+for service in $services; do
+  header=platform/$service.h
+  [ -f "$header" ] || continue
+  face=$host/$service.cpp
+  [ -f "$face" ] && grep -q "^#include \"$header\"" "$face" ||
+    fail "$header has no face file: $face implements it on the host"
+  while read -r _ _ file included; do
+    [ "$included" = "$header" ] && [ "$file" != "$face" ] && case "$file" in
+      $host/*) fail "only the face includes a platform service: $file includes $header, which $face alone implements" ;;
+    esac
+  done <<<"$includes"
+done
+
+if [ -d "$host/pc" ]; then
+  while IFS=: read -r file header; do
+    fail "the PC model takes only the C++ library's headers: $file includes <$header>"
+  done < <(grep -H -o '^#include <[^>]*\(\.h\|/\)[^>]*>' "$host"/pc/* 2>/dev/null | sed 's/#include <\(.*\)>/\1/')
+fi
+
 [ "$status" -eq 0 ] && echo "The folder includes run one way."
 exit $status

@@ -20,7 +20,7 @@ owners=$(cd "$dos/objects" && find . -name '*.o' ! -name '*_start.o' | sort | wh
 done)
 # Names of internal linkage are not in those tables: such a name is looked
 # up in the sources, and counts for a folder when one file defines it.
-sources=$(cd "$root" && ls base/*.cpp runtime/*.cpp door/*.cpp setup/*.cpp serial/*.cpp screen/*.cpp platform/dos/*.cpp)
+sources=$("$root/tools/core-sources.sh"; cd "$root" && ls platform/dos/*.cpp)
 known=$(echo "$owners" | awk '{ print $1 }')
 local=$(nm -S "$dos/VELLAMOR.elf" | awk 'NF == 4 { print $4 }' | sed -E 's/\.(lto_priv|constprop|isra|part|cold)\.[0-9.]+$//' | sort -u |
   grep -vxF "$known" | while read -r name; do

@@ -11,6 +11,7 @@ namespace {
 constexpr uint8_t OpenForReading = 0x00;
 constexpr uint8_t OpenForReadingAndWriting = 0x02;
 constexpr uint8_t SeekFromStart = 0x00;
+constexpr uint8_t SeekFromEnd = 0x02;
 constexpr uint16_t NormalAttributes = 0;
 // DOS's answer when the critical-error handler failed the call.
 constexpr uint16_t FailedByCriticalError = 83;
@@ -114,6 +115,20 @@ uint16_t FileSeek(FileHandle handle, uint32_t position)
     call.cx = static_cast<uint16_t>(position >> 16);
     call.dx = static_cast<uint16_t>(position);
     return ErrorOf(Dos::Int21(call));
+}
+
+uint16_t FileSeekEnd(FileHandle handle, uint32_t& length)
+{
+    length = 0;
+    Dos::Call call;
+    call.ax = Function(Dos::SeekFile, SeekFromEnd);
+    call.bx = handle;
+    call.cx = 0;
+    call.dx = 0;
+    const Dos::Result result = Dos::Int21(call);
+    if (!result.failed)
+        length = static_cast<uint32_t>(result.dx) << 16 | result.ax;
+    return ErrorOf(result);
 }
 
 uint16_t FileClose(FileHandle handle)

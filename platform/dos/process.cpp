@@ -34,4 +34,7 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
     (void)Dos::Int21(call);
 }
 
+// The PC's own screen shows every set-up message.
+void CopySetupMessage(const uint8_t*, uint16_t) {}
+
 void ExitProcess(uint8_t exitCode) { DosExit(exitCode); }

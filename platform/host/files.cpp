@@ -20,6 +20,8 @@ uint16_t FileWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uin
 
 uint16_t FileSeek(FileHandle handle, uint32_t position) { return DriveSeek(handle, position); }
 
+uint16_t FileSeekEnd(FileHandle handle, uint32_t& length) { return DriveSeekEnd(handle, length); }
+
 uint16_t FileClose(FileHandle handle) { return DriveClose(handle); }
 
 uint16_t FileErase(const String& name) { return DriveErase(name); }

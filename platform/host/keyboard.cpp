@@ -17,6 +17,8 @@ int16_t KeyboardReadKey()
         // The read waits for the sysop: an end that a signal asked for is
         // taken here (a Ctrl-Break is the core's, as a key).
         TakeEndRequest();
+        // A resize came, perhaps: the view redraws while the read waits.
+        RefreshLocalScreen();
         switch (KeyboardReadOn(key)) {
         case KeyboardRead::Key:
             return key;

@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include "platform/host/life/host.h"
+#include "platform/host/life/message_copy.h"
 
 uint8_t ArgumentCount()
 {
@@ -21,6 +22,8 @@ void GetArgument(uint8_t index, String& argument)
 }
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { HostHoldStandardOutput(bytes, count); }
+
+void CopySetupMessage(const uint8_t* bytes, uint16_t count) { HostCopySetupMessage(bytes, count); }
 
 // The end shows the screen a last time (life/host_end.cpp).
 void ExitProcess(uint8_t exitCode) { HostEnd(exitCode); }

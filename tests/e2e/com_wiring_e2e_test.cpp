@@ -6,34 +6,20 @@
 #include <vector>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
+#include "tests/support/door_waits.h"
 #include "tests/support/scripted_caller.h"
 
 namespace {
 
-const std::string Title = "      Vellamore 1.00";
 constexpr int Node = 2;
-
-std::vector<std::string> DoorSys()
-{
-    std::vector<std::string> lines(40, "");
-    lines[0] = "COM1:";
-    lines[1] = "19200";
-    lines[2] = "N";
-    lines[3] = std::to_string(Node);
-    lines[9] = "JOHN SMITH";
-    lines[10] = "KOTKA";
-    lines[14] = "100";
-    lines[18] = "60";
-    lines[19] = "GR";
-    return lines;
-}
 
 class ComWiring : public ::testing::Test {
 protected:
     void WriteCall()
     {
         tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-        tree_.WriteDropFile("DOOR.SYS", JoinCrLf(DoorSys()));
+        tree_.WriteDropFile("DOOR.SYS", DoorSys({.parity = "N", .node = Node, .location = "KOTKA"}));
         tree_.WriteUserInfo(Node, {"1", "2", "3", "4", "5", "6", "10:15", "20"});
     }
     BbsTree tree_;
@@ -75,10 +61,9 @@ TEST_P(ComWiringCases, TheRipAnswerArrivesOnlyWhenTheArgumentNamesTheWiredIrq)
     ASSERT_GE(title, 0);
     const double lastAnswerByte = caller->StepTime(script.size() - 1);
     if (c.received) {
-        EXPECT_GE(title - query, 4.0);
-        EXPECT_GT(title, lastAnswerByte);
+        EXPECT_TRUE(WaitedFor(title - lastAnswerByte, QuietSecond));
     } else {
-        EXPECT_GE(title - query, 2.8);
+        EXPECT_TRUE(WaitedFor(title - query, AnswerWaitSeconds));
         EXPECT_TRUE(lastAnswerByte < 0 || title < lastAnswerByte);
     }
 }

@@ -9,6 +9,8 @@
 #include <future>
 
 #include "tests/support/case_names.h"
+#include "tests/support/door_call.h"
+#include "tests/support/door_waits.h"
 #include "tests/support/door_cases.h"
 #include "tests/support/dosbox_run.h"
 
@@ -29,7 +31,7 @@ struct BuildRun {
 double TitleAfterQuery(const ScriptedCaller& caller)
 {
     const double query = caller.ArrivalOf(RipQuery);
-    const double title = caller.ArrivalOf("      Vellamore 1.00");
+    const double title = caller.ArrivalOf(Title);
     return query >= 0 && title >= 0 ? title - query : -1;
 }
 
@@ -180,8 +182,8 @@ TEST_P(DosAndLinux, GiveTheSameRunAndTheDosDoorGivesBackEveryVector)
     EXPECT_EQ(dos.received, linux.received);
     EXPECT_EQ(dos.userInfo, linux.userInfo);
     if (c.titleAfterQuery > 0) {
-        EXPECT_GE(linux.titleAfterQuery, c.titleAfterQuery) << "Linux";
-        EXPECT_GE(dos.titleAfterQuery, c.titleAfterQuery) << "DOS";
+        EXPECT_TRUE(WaitedFor(linux.titleAfterQuery, c.titleAfterQuery)) << "Linux";
+        EXPECT_TRUE(WaitedFor(dos.titleAfterQuery, c.titleAfterQuery)) << "DOS";
     }
     if (!c.line8.empty()) {
         EXPECT_EQ(Line(dos.userInfo, 8), c.line8);
@@ -225,6 +227,33 @@ TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
     EXPECT_EQ(result.standardOutput, "Vellamore needs DOS 3.1 or later.\r\n");
     ASSERT_TRUE(result.before.valid() && result.after.valid());
     EXPECT_EQ(result.after.vectors, result.before.vectors);
+}
+
+// DOSBox on a full host disk takes every small write whole into its own
+// buffer and fails only when it flushes that at the close, which DOS never
+// hears of: the length of the new file read back after the close shows the
+// loss, and the old node file stays as it was.
+TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith101)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    const std::string oldFile = ReadFile(tree.UserInfoPath(1));
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.keys = "JOHN SMITH\r";
+    // Less than the new file's 150 bytes, more than the exit code and the report.
+    run.fileSizeLimit = 64;
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 101);
+    EXPECT_EQ(result.standardOutput.rfind("Runtime error 101 at ", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(NodeFile(tree, 1), oldFile);
+    const std::string temp = tree.NodeDirectory(1) + "/TNEW.DAT";
+    ASSERT_TRUE(FileExistsOnHost(temp));
+    EXPECT_LT(ReadFile(temp).size(), JoinCrLf(CaseUserInfo()).size());
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),

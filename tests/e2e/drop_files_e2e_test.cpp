@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string WithBytes(std::string record, std::size_t offset, const std::string& bytes)
-{
-    record.replace(offset, bytes.size(), bytes);
-    return record;
-}
-
 std::string Line(const std::string& content, int number)
 {
     std::size_t start = 0;

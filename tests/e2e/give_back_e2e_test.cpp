@@ -90,6 +90,18 @@ TEST(GiveBack, WorkedExamples)
          Concat({"a", "b", "c", "d", "e", "f", "10:45", "5", "g"}, std::vector<std::string>(9, ""))},
         {"an empty file", "", "10:47:00",
          Concat(Concat(std::vector<std::string>(7, ""), {"647"}), std::vector<std::string>(10, ""))},
+        // The new figure is held in 16 signed bits: past either end it stays at
+        // that end instead of wrapping to the other sign.
+        {"a sum above 32767 stays at 32767", JoinCrLf(NumberedUserInfo("10:40", "32767")), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:40", "32767"}), Numbered(9, 18))},
+        // An hour of 99 puts the logon after the day's end: the minutes since
+        // it are -4599 even with the day added.
+        {"a sum below -32768 stays at -32768", JoinCrLf(NumberedUserInfo("99:99", "-30000")), "00:00:00",
+         Concat(Concat(Numbered(1, 6), {"99:99", "-32768"}), Numbered(9, 18))},
+        {"a line-8 number past 16 bits keeps its low 16 bits", JoinCrLf(NumberedUserInfo("10:40", "65537")),
+         "10:47:00", Concat(Concat(Numbered(1, 6), {"10:40", "8"}), Numbered(9, 18))},
+        {"a line 7 cut short gives the minute it has", JoinCrLf(NumberedUserInfo("10:4", "0")), "10:47:00",
+         Concat(Concat(Numbered(1, 6), {"10:4", "43"}), Numbered(9, 18))},
         // The Ctrl-Z stands at the end of line 4: what follows it is never read.
         {"Ctrl-Z ends the readable text", JoinCrLf(NumberedUserInfo("10:40", "2")).replace(30, 0, "\x1A"), "10:47:00",
          Concat(Concat(Numbered(1, 4), {"", "", "", "647"}), std::vector<std::string>(10, ""))},

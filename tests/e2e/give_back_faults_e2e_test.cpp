@@ -1,7 +1,8 @@
 // The node file's rewrite under failing file calls: every watched call of
 // the give-back (found by a first run that only numbers them) fails in turn
-// with a full disk, an I/O error, no free descriptor, a short write, or the
-// process killed just before or just after it. Whatever happens, the node's
+// with a full disk, an I/O error, no free descriptor, a short write, a write
+// that says it put all its bytes and put half, or the process killed just
+// before or just after it. Whatever happens, the node's
 // data is the old file, the complete new file, or the complete new file
 // under the temporary name with the old one erased: never less.
 #include <gtest/gtest.h>
@@ -42,7 +43,10 @@ struct FaultRun {
     ProgramResult result;
 };
 
-ProgramRun FaultyRun(const BbsTree& tree, const std::string& log, int step, const std::string& fault)
+// A run whose watched call number `step` fails as `fault` says; or, with
+// `at` ("open tnew.dat"), the first such call.
+ProgramRun FaultyRun(const BbsTree& tree, const std::string& log, int step, const std::string& fault,
+                     const std::string& at = "")
 {
     tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     tree.WriteUserInfo(1, NodeFile("20"));
@@ -52,11 +56,29 @@ ProgramRun FaultyRun(const BbsTree& tree, const std::string& log, int step, cons
     run.preload = FILE_FAULT_SHIM;
     run.environment["VELLAMORE_FAULT_DIR"] = tree.NodeDirectory(1);
     run.environment["VELLAMORE_FAULT_LOG"] = log;
-    if (step > 0) {
+    if (step > 0)
         run.environment["VELLAMORE_FAULT_STEP"] = std::to_string(step);
+    if (!at.empty())
+        run.environment["VELLAMORE_FAULT_AT"] = at;
+    if (step > 0 || !at.empty())
         run.environment["VELLAMORE_FAULT"] = fault;
-    }
     return run;
+}
+
+// Each run shows the title for four seconds: run them side by side, a
+// batch at a time.
+std::vector<ProgramResult> RunSideBySide(const std::vector<ProgramRun>& runs)
+{
+    constexpr std::size_t Batch = 16;
+    std::vector<ProgramResult> results(runs.size());
+    for (std::size_t first = 0; first < runs.size(); first += Batch) {
+        std::vector<std::future<ProgramResult>> batch;
+        for (std::size_t i = first; i < std::min(runs.size(), first + Batch); ++i)
+            batch.push_back(std::async(std::launch::async, [&run = runs[i]] { return RunVellamore(run); }));
+        for (std::size_t i = first; i < std::min(runs.size(), first + Batch); ++i)
+            results[i] = batch[i - first].get();
+    }
+    return results;
 }
 
 std::vector<WatchedCall> ReadCalls(const std::string& log)
@@ -140,22 +162,18 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             cases.push_back({call, fault});
         if (call.call == "open")
             cases.push_back({call, "EMFILE"});
-        if (call.call == "write")
+        if (call.call == "write") {
             cases.push_back({call, "short"});
-    }
-    // Each run shows the title for four seconds: run them side by side, a
-    // batch at a time.
-    constexpr std::size_t Batch = 16;
-    std::vector<FaultRun> runs(cases.size());
-    for (std::size_t first = 0; first < cases.size(); first += Batch) {
-        std::vector<std::future<ProgramResult>> batch;
-        for (std::size_t i = first; i < std::min(cases.size(), first + Batch); ++i) {
-            const ProgramRun run = FaultyRun(*runs[i].tree, *runs[i].logDir / "calls", cases[i].call.step, cases[i].fault);
-            batch.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
+            cases.push_back({call, "lie"});
         }
-        for (std::size_t i = first; i < std::min(cases.size(), first + Batch); ++i)
-            runs[i].result = batch[i - first].get();
     }
+    std::vector<FaultRun> runs(cases.size());
+    std::vector<ProgramRun> programRuns;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        programRuns.push_back(FaultyRun(*runs[i].tree, *runs[i].logDir / "calls", cases[i].call.step, cases[i].fault));
+    const std::vector<ProgramResult> results = RunSideBySide(programRuns);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        runs[i].result = results[i];
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -177,6 +195,11 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             // The rest goes out with the next call: nothing is lost.
             EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
             EXPECT_TRUE(newFile);
+        } else if (c.fault == "lie") {
+            // The length read back after the close shows the loss: the old file stays.
+            EXPECT_EQ(result.exitCode, 101) << result.standardOutput;
+            EXPECT_EQ(result.standardOutput.rfind("Runtime error 101 at ", 0), 0u) << result.standardOutput;
+            EXPECT_TRUE(oldFile);
         } else if (c.fault == "kill-before" || c.fault == "kill-after") {
             EXPECT_EQ(result.exitCode, -1);
         } else if (!newFile) {
@@ -184,6 +207,66 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             EXPECT_NE(result.exitCode, 0) << result.standardOutput;
             EXPECT_EQ(result.standardOutput.rfind("Runtime error ", 0), 0u) << result.standardOutput;
         }
+    }
+}
+
+// The run-time error the BBS sees when one file call of the give-back fails
+// with a host error: the DOS error of that errno for that kind of call. A
+// create refuses a link in the file's place as DOS refuses a name it cannot
+// make; a write that finds the disk full puts fewer bytes than it was given.
+struct OperationCall {
+    const char* operation;
+    const char* call; // the watched call that fails, as VELLAMORE_FAULT_AT names it
+};
+
+const OperationCall Operations[] = {
+    {"open", "open userinfo.dat"},  {"create", "open tnew.dat"},     {"read", "read userinfo.dat"},
+    {"write", "write tnew.dat"},    {"erase", "unlink userinfo.dat"}, {"rename", "rename tnew.dat"},
+};
+
+struct ErrnoErrors {
+    const char* hostError;
+    int errors[std::size(Operations)]; // in the order of Operations
+};
+
+const ErrnoErrors ErrnoTable[] = {
+    //            open create read write erase rename
+    {"ENOENT",  {  2,    2,    2,   2,    2,    2}},
+    {"ENOTDIR", {  3,    3,    3,   3,    3,    3}},
+    {"ELOOP",   {  3,    5,    3,   3,    3,    3}},
+    {"EMFILE",  {  4,    4,    4,   4,    4,    4}},
+    {"EACCES",  {  5,    5,    5,   5,    5,    5}},
+    {"EXDEV",   { 17,   17,   17,  17,   17,   17}},
+    {"EROFS",   {150,  150,  150, 150,  150,  150}},
+    {"ENOSPC",  {  5,    5,  160, 101,    5,    5}},
+    {"EIO",     {162,  162,  161, 160,  162,  162}},
+    {"ESTALE",  {152,  152,  152, 152,  152,  152}},
+};
+
+TEST(GiveBackFaults, EachHostErrorOfEachFileCallEndsWithItsDosError)
+{
+    struct Case {
+        std::string name;
+        int error;
+    };
+    std::vector<Case> cases;
+    std::vector<std::unique_ptr<FaultRun>> runs;
+    std::vector<ProgramRun> programRuns;
+    for (const ErrnoErrors& row : ErrnoTable) {
+        for (std::size_t op = 0; op < std::size(Operations); ++op) {
+            cases.push_back({std::string(Operations[op].operation) + " with " + row.hostError, row.errors[op]});
+            runs.push_back(std::make_unique<FaultRun>());
+            programRuns.push_back(
+                FaultyRun(*runs.back()->tree, *runs.back()->logDir / "calls", 0, row.hostError, Operations[op].call));
+        }
+    }
+    const std::vector<ProgramResult> results = RunSideBySide(programRuns);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        char report[32];
+        std::snprintf(report, sizeof report, "Runtime error %03d at ", cases[i].error);
+        EXPECT_EQ(results[i].exitCode, cases[i].error) << cases[i].name << ": " << results[i].standardOutput;
+        EXPECT_EQ(results[i].standardOutput.rfind(report, 0), 0u) << cases[i].name << ": " << results[i].standardOutput;
     }
 }
 

@@ -6,7 +6,10 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +17,9 @@
 
 #include "platform/host/terminal/cp437.h"
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_call.h"
+#include "tests/support/loopback.h"
+#include "tests/support/scripted_caller.h"
 #include "tests/support/tmux_pane.h"
 
 namespace {
@@ -188,83 +194,258 @@ TEST(LocalScreen, TheLocalLogonTakesKeysAsThePcKeyboardGivesThem)
     EXPECT_EQ(Cp437FromUnicode(status[4].glyph), 144);
 }
 
-// The door's last screen stays on the terminal when it ends, and what the
-// shell writes next comes below its 25 rows.
+// The terminal row that shows PC row 24: the same row on a terminal of 25
+// rows or more, else the second row from the bottom.
+int TerminalRowOfPcRow24(int terminalRows) { return terminalRows >= 25 ? 24 : terminalRows - 1; }
+
+struct PaneSize {
+    int columns, rows;
+};
+
+const std::vector<PaneSize> PaneSizes = {{80, 24}, {80, 25}, {80, 30}, {132, 45}, {60, 20}};
+
+std::string SizeName(const PaneSize& size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
+
+enum class EndKind { SetUpError, BadIrq, CtrlBreak, LostCarrier, Normal, RunTimeError };
+
+// Every end leaves what the door showed on rows 1 to 23, clears the status
+// rows and puts the cursor on the row of PC row 24, column 1, where the
+// shell's next line (after a run-time error report) comes; nothing scrolls.
 struct EndCase {
     const char* name;
-    std::vector<std::string> configuration;
-    std::string argument;
-    std::string keys; // pressed once the prompt shows, when there is one
-    std::string shown;
+    EndKind kind;
+    std::string shown; // on terminal row `shownRow` after the end; empty: the door cleared row 1
+    int shownRow;
     int exitCode;
 };
 
-TEST(LocalScreen, WhatTheDoorShowedStaysAfterEveryEnd)
+void RunEndCase(const EndCase& c, const PaneSize& size)
+{
+    SCOPED_TRACE(std::string(c.name) + " on " + SizeName(size));
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    std::vector<std::string> arguments = {tree.ConfigPath()};
+    std::map<std::string, std::string> environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}};
+    int listener = -1;
+    std::thread caller;
+    switch (c.kind) {
+    case EndKind::SetUpError:
+        break;
+    case EndKind::BadIrq:
+        tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
+        arguments.push_back("16");
+        break;
+    case EndKind::CtrlBreak:
+        arguments.push_back("/L");
+        break;
+    case EndKind::RunTimeError:
+        // The node's directory without its file: file not found.
+        arguments.push_back("/L");
+        MakeDirectories(tree.NodeDirectory(1));
+        break;
+    case EndKind::Normal:
+        arguments.push_back("/L");
+        tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+        break;
+    case EndKind::LostCarrier: {
+        // The caller answers the dial and hangs up during the RIP probe.
+        tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
+        uint16_t port = 0;
+        listener = ListenOnLoopback(port);
+        environment["VELLAMORE_COM1"] = "tcp:127.0.0.1:" + std::to_string(port);
+        caller = std::thread([listener] {
+            const int line = accept(listener, nullptr, nullptr);
+            if (line < 0)
+                return;
+            std::string received;
+            char buffer[512];
+            ssize_t got = 0;
+            while (received.find(RipQuery) == std::string::npos && (got = read(line, buffer, sizeof buffer)) > 0)
+                received.append(buffer, static_cast<size_t>(got));
+            close(line);
+        });
+        break;
+    }
+    }
+    TmuxPane pane;
+    // The shell outlives a Ctrl-C meant for the door.
+    pane.StartDoor({.environment = environment,
+                    .arguments = arguments,
+                    .before = "trap : INT",
+                    // As a prompt: no line end, which on the last row would scroll.
+                    .afterwards = "printf \"door ended with $?\"",
+                    .rows = size.rows,
+                    .columns = size.columns},
+                   tree.HostPath("run.sh"));
+    if (c.kind == EndKind::CtrlBreak || c.kind == EndKind::Normal || c.kind == EndKind::RunTimeError) {
+        EXPECT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+        if (c.kind == EndKind::CtrlBreak)
+            pane.Press("C-c");
+        else
+            pane.Type("JOHN SMITH");
+    }
+    const std::string ended = "door ended with " + std::to_string(c.exitCode);
+    const bool sawEnd = pane.WaitFor(ended);
+    if (caller.joinable())
+        caller.join();
+    if (listener >= 0)
+        close(listener);
+    ASSERT_TRUE(sawEnd) << pane.Plain();
+
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    ASSERT_GE(rows.size(), static_cast<size_t>(size.rows)) << pane.Plain();
+    if (c.shown.empty()) {
+        EXPECT_EQ(RowText(rows[0]).find_first_not_of(' '), std::string::npos) << pane.Plain();
+    } else {
+        EXPECT_NE(RowText(rows[static_cast<size_t>(c.shownRow - 1)]).find(c.shown), std::string::npos)
+            << "the message scrolled away:\n" << pane.Plain();
+    }
+    const int row24 = TerminalRowOfPcRow24(size.rows);
+    int shellRow = row24;
+    if (c.kind == EndKind::RunTimeError) {
+        EXPECT_EQ(RowText(rows[static_cast<size_t>(row24 - 1)]).rfind("Runtime error 002 at 0001:0003.", 0), 0u)
+            << pane.Plain();
+        ++shellRow;
+    }
+    EXPECT_EQ(RowText(rows[static_cast<size_t>(shellRow - 1)]).rfind(ended, 0), 0u) << pane.Plain();
+    // Below the shell's line, the status row the shut-down cleared is blank.
+    if (shellRow == row24) {
+        EXPECT_EQ(RowText(rows[static_cast<size_t>(row24)]).find_first_not_of(' '), std::string::npos) << pane.Plain();
+    }
+    EXPECT_EQ(pane.Cursor(), std::to_string(ended.size() + 1) + "," + std::to_string(shellRow)) << pane.Plain();
+    EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+}
+
+TEST(LocalScreen, EveryEndLeavesTheCursorOnPcRow24AndTheScreenInPlaceOnEveryTerminalSize)
 {
     ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     const std::vector<EndCase> cases = {
-        {"set-up error", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "", "", "DOOR.SYS not found!", 0},
-        {"bad configuration", {"GAP", "R:\\DROP", "SYSOP", "", "many"}, "", "", "Error in configuration file", 0},
-        {"Ctrl-Break at the local logon", {"GAP", "R:\\DROP", "SYSOP", "", "0"}, "/L", "C-c",
-         "Please enter your name: ^C", 255},
+        {"set-up error", EndKind::SetUpError, "ERROR: R:\\DROP\\DOOR.SYS not found!", 1, 0},
+        {"refused IRQ argument", EndKind::BadIrq, "ERROR: Invalid Nonstandard IRQ!", 1, 0},
+        {"Ctrl-Break at the local logon", EndKind::CtrlBreak, "Please enter your name: ^C", 2, 255},
+        {"lost carrier", EndKind::LostCarrier, "", 1, 0},
+        {"normal end", EndKind::Normal, "", 1, 0},
+        {"run-time error", EndKind::RunTimeError, "", 1, 2},
     };
-    for (const EndCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    // The sizes side by side, the ends of each one after the other.
+    std::vector<std::future<void>> runs;
+    for (const PaneSize& size : PaneSizes)
+        runs.push_back(std::async(std::launch::async, [&cases, size] {
+            for (const EndCase& c : cases)
+                RunEndCase(c, size);
+        }));
+    for (auto& run : runs)
+        run.get();
+}
+
+// While the title shows: on a terminal smaller than the PC's the status rows
+// stand at its bottom, the work window's first rows above them, cut at the
+// right edge, and nothing has scrolled.
+TEST(LocalScreen, ASmallTerminalShowsTheStatusRowsAtItsBottomAndTheTitleAboveThem)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    for (const PaneSize& size : {PaneSize{80, 24}, PaneSize{60, 20}}) {
+        SCOPED_TRACE(SizeName(size));
         BbsTree tree;
-        tree.WriteConfig(c.configuration);
-        std::vector<std::string> arguments = {tree.ConfigPath()};
-        if (!c.argument.empty())
-            arguments.push_back(c.argument);
+        tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+        tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
         TmuxPane pane;
-        // The shell outlives a Ctrl-C meant for the door.
         pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
-                        .arguments = arguments,
-                        .before = "trap : INT",
-                        .afterwards = "echo \"door ended with $?\"",
-                        .rows = 30},
+                        .arguments = {tree.ConfigPath(), "/L"},
+                        .rows = size.rows,
+                        .columns = size.columns},
                        tree.HostPath("run.sh"));
-        if (!c.keys.empty()) {
-            ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
-            pane.Press(c.keys);
-        }
-        const std::string ended = "door ended with " + std::to_string(c.exitCode);
-        ASSERT_TRUE(pane.WaitFor(ended)) << pane.Plain();
-        const std::string plain = pane.Plain();
-        const std::size_t message = plain.find(c.shown);
-        EXPECT_NE(message, std::string::npos) << plain;
-        EXPECT_LT(message, plain.find(ended)) << plain;
-        // The shell's line comes below the door's 25 rows.
+        ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+        EXPECT_EQ(RowText(ParsePane(pane.Capture())[0]).rfind("? Local Logon", 0), 0u) << pane.Plain();
+        pane.Type("JOHN SMITH");
+        ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
         const std::vector<PaneRow> rows = ParsePane(pane.Capture());
-        ASSERT_GE(rows.size(), 26u);
-        EXPECT_EQ(RowText(rows[25]).rfind(ended, 0), 0u) << plain;
-        EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag}"), "0 1\n");
+        ASSERT_GE(rows.size(), static_cast<size_t>(size.rows));
+        EXPECT_EQ(RowText(rows[0]).rfind("      Vellamore 1.00", 0), 0u) << pane.Plain();
+        const PaneRow& first = rows[static_cast<size_t>(size.rows - 2)];
+        const PaneRow& second = rows[static_cast<size_t>(size.rows - 1)];
+        // (tmux leaves out a row's trailing blanks)
+        ExpectText(first, 1, " JOHN SMITH", Black, LightGrey);
+        ExpectText(second, 1, " Security Level: 0 ", Black, LightGrey);
+        ExpectText(second, 33, "[HOME] For Help", Black, LightGrey);
+        ExpectText(second, 52, "(LOCAL)", Black, LightGrey);
+        if (size.columns >= 80)
+            ExpectText(first, 66, "Time On  :   0", Black, LightGrey);
+        // Nothing past the terminal's edge wrapped onto the next row.
+        EXPECT_LE(first.size(), static_cast<size_t>(size.columns));
+        EXPECT_LE(second.size(), static_cast<size_t>(size.columns));
+        for (int row = 2; row <= size.rows - 2; ++row)
+            EXPECT_EQ(RowText(rows[static_cast<size_t>(row - 1)]).find_first_not_of(' '), std::string::npos)
+                << "row " << row;
     }
 }
 
-TEST(LocalScreen, TheRunTimeErrorReportStaysOnTheSysopsTerminal)
+// A terminal made smaller while the title shows is drawn again at once in
+// its new size: the status rows move to its bottom.
+TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
 {
     ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
     tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
-    const std::string exitFile = tree.HostPath("exit-code");
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
     TmuxPane pane;
     pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
                     .arguments = {tree.ConfigPath(), "/L"},
-                    .afterwards = SaveExitCode(exitFile),
                     .rows = 30},
                    tree.HostPath("run.sh"));
     ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
     pane.Type("JOHN SMITH");
-    ASSERT_TRUE(WaitForFile(exitFile));
-    EXPECT_EQ(ReadFile(exitFile), "3\n");
-    EXPECT_EQ(pane.Format("#{alternate_on}"), "0\n");
-    const std::string plain = pane.Plain();
-    EXPECT_NE(plain.find("Runtime error 003 at 0001:0003."), std::string::npos)
-        << "the node directory is missing; the report must outlive the door's screen:\n" << plain;
-    // Below the door's last screen, whose status rows the shut-down cleared.
-    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
-    ASSERT_GE(rows.size(), 26u);
-    EXPECT_EQ(RowText(rows[25]).rfind("Runtime error 003 at 0001:0003.", 0), 0u) << plain;
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    pane.Resize(70, 20);
+    std::vector<PaneRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    do {
+        rows = ParsePane(pane.Capture());
+        if (rows.size() >= 20 && RowText(rows[18]).rfind(" JOHN SMITH ", 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_GE(rows.size(), 20u);
+    EXPECT_EQ(RowText(rows[0]).rfind("      Vellamore 1.00", 0), 0u) << pane.Plain();
+    ExpectText(rows[18], 1, " JOHN SMITH ", Black, LightGrey);
+    ExpectText(rows[19], 52, "(LOCAL)", Black, LightGrey);
+    EXPECT_LE(rows[19].size(), 70u);
+}
+
+// In a Latin-1 locale every byte the door writes is the set's own: the
+// square as its plain stand-in, a typed E acute (byte C9) taken as code
+// page 437's 144 and shown as byte C9 again; no UTF-8 reaches the terminal.
+TEST(LocalScreen, ALatin1TerminalGetsLatin1AndItsKeysReachTheDoorAsCodePage437)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    const std::string latin1 = "en_US.ISO-8859-1";
+    ASSERT_TRUE(LocaleInstalled(latin1)) << "tools/install-deps.sh makes the locale " << latin1;
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOSE", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    const std::string raw = tree.HostPath("terminal-bytes");
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"},
+                                    {"VELLAMORE_SCREEN_DUMP", tree.ScreenDumpPath()}},
+                    .arguments = {tree.ConfigPath(), "/L"},
+                    .locale = latin1,
+                    .rawOutput = raw},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Press("-l JOS");
+    pane.Press("-H c9");
+    pane.Press("Enter");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    ASSERT_TRUE(WaitForFile(tree.ScreenDumpPath()));
+    // Code page 437's 144 on the status row; its own C9 would be a box corner (+).
+    const std::string bytes = ReadFile(raw);
+    EXPECT_NE(bytes.find("* Local Logon"), std::string::npos);
+    EXPECT_NE(bytes.find("* Please enter your name: "), std::string::npos);
+    EXPECT_NE(bytes.find("JOS\xC9 "), std::string::npos) << "the name on the status row";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        EXPECT_TRUE(byte < 0x80 || byte == 0xC9) << "byte " << std::hex << int(byte) << " at " << std::dec << i;
+    }
 }
 
 } // namespace

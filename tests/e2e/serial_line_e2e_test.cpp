@@ -11,18 +11,19 @@
 #include <future>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
+#include "tests/support/serial_pair.h"
 
 namespace {
 
@@ -62,77 +63,128 @@ public:
         EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
     }
 
+    // A caller on a tcp: line with `options` who answers the RIP query with
+    // R, floods for seconds and hangs up (the test below).
+    void FloodAfterTheRipAnswer(const std::string& options)
+    {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto FloodLength = std::chrono::seconds(4);
+        WriteCall("38400");
+        uint16_t port = 0;
+        const int listener = ListenOnLoopback(port);
+        ASSERT_GE(listener, 0);
+        std::atomic<bool> stop{false};
+        Clock::time_point floodStopped{};
+        std::size_t sent = 0;
+        std::thread caller([&] {
+            const int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (line < 0)
+                return;
+            std::string received;
+            char buffer[4096];
+            while (!stop.load() && received.find(RipQuery) == std::string::npos) {
+                pollfd entry{line, POLLIN, 0};
+                if (poll(&entry, 1, 20) > 0) {
+                    const ssize_t got = read(line, buffer, sizeof buffer);
+                    if (got <= 0)
+                        break;
+                    received.append(buffer, static_cast<std::size_t>(got));
+                }
+            }
+            send(line, "R", 1, MSG_NOSIGNAL);
+            // Far beyond the line's rate: 64 KB every 10 ms, what the kernel takes.
+            const std::string flood(64 * 1024, 'x');
+            const auto end = Clock::now() + FloodLength;
+            while (!stop.load() && Clock::now() < end) {
+                const ssize_t put = send(line, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (put > 0)
+                    sent += static_cast<std::size_t>(put);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            floodStopped = Clock::now();
+            close(line);
+        });
+        const ProgramResult result = RunDoor("tcp:127.0.0.1:" + std::to_string(port) + options);
+        const Clock::time_point ended = Clock::now();
+        stop.store(true);
+        caller.join();
+        close(listener);
+
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        ExpectNodeFileUntouched();
+        ASSERT_NE(floodStopped, Clock::time_point{}) << "the caller never flooded";
+        const double after = std::chrono::duration<double>(ended - floodStopped).count();
+        std::printf("%zu bytes sent in the flood; the door ended %.2f s after it stopped\n", sent, after);
+        EXPECT_GE(after, 0.5) << "the second of the line's rate that a modem holds is still delivered";
+        EXPECT_LE(after, 3.0);
+        EXPECT_NE(result.standardError.find("vellamore: VELLAMORE_COM1: "), std::string::npos) << result.standardError;
+        EXPECT_NE(result.standardError.find(" bytes the caller sent were dropped, more than a second of the line's rate\n"),
+                  std::string::npos)
+            << result.standardError;
+    }
+
     BbsTree tree_;
 };
 
 
-TEST_F(SerialLine, ARipCallerGetsTheTitleInLightGreenAndItsTimeBack)
-{
-    WriteCall();
-    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
-    const ProgramResult result = RunDoor(caller->Setting());
-    caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, AnsiCall());
-    ExpectTimeGivenBack();
-}
-
-TEST_F(SerialLine, ACallerWithoutAnsiGetsFormFeedsAndNoColour)
-{
-    WriteCall("19200", false);
-    auto caller = ScriptedCaller::WaitingForTheDoor({Answer("RIPSCRIP015410")});
-    const ProgramResult result = RunDoor(caller->Setting());
-    caller->Finish();
-
-    EXPECT_EQ(result.exitCode, 0) << result.standardError;
-    const std::string received = caller->Received();
-    EXPECT_EQ(received, PlainCall());
-    ExpectTimeGivenBack();
-}
-
-// The title comes no sooner than the caller's answer lets it: the probe's
-// wait for a first byte, and the drain of a RIP answer until a quiet second.
-// Only the least wait is checked (a busy machine makes a run slower, never
-// faster); the exact tick budgets are the unit tests' business.
+// The title comes when the caller's answer lets it: after the probe's wait
+// for a first byte (3 s, or 6 s below 2400 bps), or after the quiet second
+// that ends a RIP answer, or at once for an answer that is no RIP. Each
+// row bounds the time from the moment the wait began (the query's arrival,
+// or the caller's last send) to the title's arrival on both sides: no
+// sooner than the wait less one tick, no later than the wait, the title's
+// time on the line and a generous allowance for a busy machine.
 struct RipAnswerCase {
     const char* name;
     std::string rate;
+    bool ansi;
     std::vector<CallerStep> script;
-    double titleAfterAtLeast;
+    int decidingStep;   // the step whose send starts the door's last wait; -1: the query
+    double waitSeconds; // that wait
 };
 
-TEST_F(SerialLine, TheRipAnswerDecidesWhenTheTitleComes)
-{
-    const std::vector<RipAnswerCase> cases = {
-        {"RIPSCRIP015410: one quiet second drains the answer", "19200", {Answer("RIPSCRIP015410")}, 0.9},
-        {"an R answer that goes on keeps the drain going", "19200",
-         {Answer("RIPSCRIP"), Later(0.5, "01"), Later(0.5, "54"), Later(0.5, "10")}, 2.3},
-        {"lower-case r is no RIP terminal", "19200",
-         {Answer("ripscrip"), Later(0.5, "01"), Later(0.5, "54"), Later(0.5, "10")}, 0},
-        {"an echo of the query is no answer", "19200", {Answer(RipQuery)}, 0},
-        {"no answer at 19200 waits 3 seconds", "19200", {}, 2.8},
-        {"no answer at 2400 waits 3 seconds", "2400", {}, 2.8},
-        {"no answer at 1200 waits 6 seconds", "1200", {}, 5.8},
-    };
-    for (const RipAnswerCase& c : cases) {
-        WriteCall(c.rate);
-        auto caller = ScriptedCaller::WaitingForTheDoor(c.script);
-        const ProgramResult result = RunDoor(caller->Setting());
-        caller->Finish();
+void PrintTo(const RipAnswerCase& c, std::ostream* out) { *out << c.name; }
 
-        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardError;
-        const std::string received = caller->Received();
-        EXPECT_EQ(received, AnsiCall()) << c.name;
-        const double query = caller->ArrivalOf(RipQuery);
-        const double title = caller->ArrivalOf(Title);
-        ASSERT_GE(query, 0) << c.name;
-        ASSERT_GE(title, 0) << c.name;
-        EXPECT_GE(title - query, c.titleAfterAtLeast) << c.name;
-        ExpectTimeGivenBack();
-    }
+class RipAnswer : public SerialLine, public ::testing::WithParamInterface<RipAnswerCase> {};
+
+TEST_P(RipAnswer, DecidesWhenTheTitleComes)
+{
+    const RipAnswerCase& c = GetParam();
+    WriteCall(c.rate, c.ansi);
+    auto caller = ScriptedCaller::WaitingForTheDoor(c.script);
+    const ProgramResult result = RunDoor(caller->Setting());
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(caller->Received(), c.ansi ? AnsiCall() : PlainCall());
+    ExpectTimeGivenBack();
+    const std::string title = c.ansi ? LightGreen + Title : Title;
+    const double waitFrom =
+        c.decidingStep < 0 ? caller->ArrivalOf(RipQuery) : caller->StepTime(static_cast<std::size_t>(c.decidingStep));
+    const double titleAt = caller->ArrivalOf(title);
+    ASSERT_GE(waitFrom, 0);
+    ASSERT_GE(titleAt, 0);
+    EXPECT_TRUE(WaitedFor(titleAt - waitFrom, c.waitSeconds, LineSeconds(title.size(), std::stod(c.rate))));
 }
+
+const std::vector<CallerStep> GoingOn = {Answer("RIPSCRIP"), Later(0.5, "01"), Later(0.5, "54"), Later(0.5, "10")};
+const std::vector<CallerStep> LowerCaseGoingOn = {Answer("ripscrip"), Later(0.5, "01"), Later(0.5, "54"),
+                                                  Later(0.5, "10")};
+
+INSTANTIATE_TEST_SUITE_P(
+    SerialLine, RipAnswer,
+    ::testing::Values(
+        RipAnswerCase{"ARipTerminalIsDrainedForAQuietSecond", "19200", true, {Answer("RIPSCRIP015410")}, 0, QuietSecond},
+        RipAnswerCase{"ARipTerminalWithoutAnsiGetsFormFeedsAndNoColour", "19200", false, {Answer("RIPSCRIP015410")},
+                      0, QuietSecond},
+        RipAnswerCase{"AnAnswerThatGoesOnKeepsTheDrainGoing", "19200", true, GoingOn, 3, QuietSecond},
+        RipAnswerCase{"LowerCaseRIsNoRipTerminal", "19200", true, LowerCaseGoingOn, 0, 0},
+        RipAnswerCase{"AnEchoOfTheQueryIsNoAnswer", "19200", true, {Answer(RipQuery)}, 0, 0},
+        RipAnswerCase{"NoAnswerAt19200Waits3Seconds", "19200", true, {}, -1, AnswerWaitSeconds},
+        RipAnswerCase{"NoAnswerAt2400Waits3Seconds", "2400", true, {}, -1, AnswerWaitSeconds},
+        RipAnswerCase{"NoAnswerAt1200Waits6Seconds", "1200", true, {}, -1, SlowLineAnswerWaitSeconds}),
+    NameOfCase);
 
 TEST_F(SerialLine, ACallerWhoHangsUpDuringTheProbeEndsTheDoorWithItsNodeFileUntouched)
 {
@@ -222,7 +274,8 @@ TEST_F(SerialLine, TelnetNegotiationIsAnsweredAndKeptOutOfTheRipAnswer)
     const std::string dontTerminalType("\xff\xfe\x18", 3);
     const std::string call = AnsiCall();
     EXPECT_EQ(received, TelnetOpening + Clear + RipQuery + dontTerminalType + call.substr(Clear.size() + RipQuery.size()));
-    EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 1.4);
+    const double drain = caller->ArrivalOf(Title) - caller->StepTime(1);
+    EXPECT_TRUE(WaitedFor(drain, QuietSecond));
     ExpectTimeGivenBack();
 }
 
@@ -296,6 +349,18 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the most of a door run";
 }
 
+// A RIP terminal that answers, floods the line for seconds and hangs up: the
+// host keeps about a second of the line's rate of it and drops the rest
+// where a modem would, so the door ends about a second after the flood
+// stops instead of draining all that the kernel queued at the line's rate.
+TEST_F(SerialLine, ACallerWhoFloodsAfterItsRipAnswerAndHangsUpEndsTheDoorAboutASecondLater)
+{
+    for (const std::string options : {"", ",telnet"}) {
+        SCOPED_TRACE("tcp:" + options);
+        FloodAfterTheRipAnswer(options);
+    }
+}
+
 // One call on each kind of link the door can take its caller from: what the
 // caller received and how the door ended; the tail checks are the same.
 struct LinkCall {
@@ -331,39 +396,23 @@ LinkCall CallOnAnInheritedSocket(SerialLine& test)
 
 LinkCall CallOnARealSerialPair(SerialLine& test)
 {
-    const std::string doorSide = test.tree_.HostPath("ttyDoor"), callerSide = test.tree_.HostPath("ttyCaller");
-    const pid_t socat = fork();
-    if (socat == 0) {
-        const std::string a = "pty,raw,echo=0,link=" + doorSide, b = "pty,raw,echo=0,link=" + callerSide;
-        execlp("socat", "socat", "-d", "-d", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    for (int i = 0; i < 500 && !(FileExistsOnHost(doorSide) && FileExistsOnHost(callerSide)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int line = open(callerSide.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    SerialPair pair;
+    const int line = pair.OpenCallerSide();
     if (line < 0) {
         ADD_FAILURE() << "socat made no serial pair";
-        kill(socat, SIGTERM);
-        waitpid(socat, nullptr, 0);
         return {};
     }
-    termios mode{};
-    tcgetattr(line, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(line, TCSANOW, &mode);
-
     test.WriteCall();
     auto caller = ScriptedCaller::OnDescriptor(line, {Answer("RIPSCRIP015410")});
-    const ProgramResult result = test.RunDoor("tty:" + doorSide);
+    const ProgramResult result = test.RunDoor("tty:" + pair.DoorSide());
     // socat relays the door's last bytes on its own time, and stays after the
     // door has gone: the caller stops once the whole call is in (or after a
     // patience bound that only keeps a broken run from hanging).
     for (int i = 0; i < 1000 && caller->Received().size() < AnsiCall().size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     caller->Finish();
-    kill(socat, SIGTERM);
-    waitpid(socat, nullptr, 0);
-    EXPECT_GE(caller->ArrivalOf(Title) - caller->ArrivalOf(RipQuery), 0.9);
+    const double drain = caller->ArrivalOf(Title) - caller->StepTime(0);
+    EXPECT_TRUE(WaitedFor(drain, QuietSecond));
     return {result, caller->Received()};
 }
 
@@ -478,7 +527,7 @@ TEST_F(SerialLine, BytesTypedBeforeTheDoorStartedAreNoRipAnswer)
     const double title = caller->ArrivalOf(Title);
     ASSERT_GE(query, 0);
     ASSERT_GE(title, 0);
-    EXPECT_GE(title - query, 2.8);
+    EXPECT_TRUE(WaitedFor(title - query, AnswerWaitSeconds));
     ExpectTimeGivenBack();
 }
 

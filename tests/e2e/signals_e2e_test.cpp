@@ -1,11 +1,11 @@
 // Every end from outside, at every stage of a run, with the door's
 // controlling terminal on a pty: SIGINT, SIGTERM, SIGHUP, SIGQUIT and the
-// caller's hang-up at the name prompt, while listening, during the RIP
-// probe's wait, the title and the give-back. After each the terminal's
-// settings are what they were (stty -g), the exit code is the documented
-// one, the shut-down ran once (the caller's last colour is one reset, the
-// status rows are cleared) and the node file is the old or the new one as
-// the stage says.
+// caller's hang-up at the name prompt, while listening, while a pty waits
+// for its caller, during the RIP probe's wait, the title and the give-back.
+// After each the terminal's settings are what they were (stty -g), the exit
+// code is the documented one, the shut-down ran once (the caller's last
+// colour is one reset, the status rows are cleared) and the node file is the
+// old or the new one as the stage says.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -37,7 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Stage { NamePrompt, Listening, RipWait, Title, GiveBack };
+enum class Stage { NamePrompt, Listening, PtyWaiting, RipWait, Title, GiveBack };
 enum class Ending { Interrupt, Terminate, HangUpSignal, Quit, CallerHangsUp };
 
 const char* StageName(Stage stage)
@@ -47,6 +47,8 @@ const char* StageName(Stage stage)
         return "name prompt";
     case Stage::Listening:
         return "listening";
+    case Stage::PtyWaiting:
+        return "wait for a pty's caller";
     case Stage::RipWait:
         return "RIP wait";
     case Stage::Title:
@@ -109,6 +111,21 @@ std::string SttySettings(const std::string& terminal)
     return RunCommand("stty -g -F " + terminal).output;
 }
 
+// `stty -g` settings (input, output, control, local flags in hex, then the
+// rest) with HUPCL taken out of the control flags.
+std::string WithoutHangUpOnClose(const std::string& settings)
+{
+    const std::size_t first = settings.find(':');
+    const std::size_t second = settings.find(':', first + 1);
+    const std::size_t third = settings.find(':', second + 1);
+    if (third == std::string::npos)
+        return settings;
+    const unsigned long control = std::stoul(settings.substr(second + 1, third - second - 1), nullptr, 16);
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%lx", control & ~static_cast<unsigned long>(HUPCL));
+    return settings.substr(0, second + 1) + hex + settings.substr(third);
+}
+
 // A pty that is the door's controlling terminal: it starts the door on
 // it, takes everything the door draws, and waits for the door's end.
 class DoorTerminal {
@@ -134,6 +151,7 @@ public:
     }
 
     bool Opened() const { return master_ >= 0; }
+    const std::string& Name() const { return name_; }
     std::string Settings() const { return SttySettings(name_); }
 
     // Starts the door in a session of its own with this terminal as its
@@ -149,6 +167,13 @@ public:
             dup2(quietErrors ? open("/dev/null", O_WRONLY) : slave_, STDERR_FILENO);
             ExecProgram(arguments, environment);
         }
+        Drain();
+        return door;
+    }
+
+    // Takes and drops everything written to the terminal, until it goes.
+    void Drain()
+    {
         reader_ = std::thread([this] {
             char buffer[4096];
             while (!stop_.load()) {
@@ -157,7 +182,6 @@ public:
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
-        return door;
     }
 
     // The door's wait status; a door still running after `limit` is killed.
@@ -218,6 +242,8 @@ public:
         if (case_.stage == Stage::Listening) {
             port = FreeLoopbackPort();
             link = "listen:127.0.0.1:" + std::to_string(port);
+        } else if (case_.stage == Stage::PtyWaiting) {
+            link = "pty"; // nobody opens its other end
         } else if (case_.stage != Stage::NamePrompt) {
             listener = ListenOnLoopback(port);
             link = "tcp:127.0.0.1:" + std::to_string(port);
@@ -282,7 +308,7 @@ private:
     {
         using namespace std::chrono_literals;
         int line = -1;
-        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening) {
+        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening || case_.stage == Stage::PtyWaiting) {
             std::this_thread::sleep_for(1s);
             if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
                 // The caller is answered and hangs up at once.
@@ -361,6 +387,10 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         {Stage::Listening, Ending::HangUpSignal, 0, Old},
         {Stage::Listening, Ending::Quit, 131, Old},
         {Stage::Listening, Ending::CallerHangsUp, 0, Old},
+        {Stage::PtyWaiting, Ending::Interrupt, 255, Old},
+        {Stage::PtyWaiting, Ending::Terminate, 143, Old},
+        {Stage::PtyWaiting, Ending::HangUpSignal, 0, Old},
+        {Stage::PtyWaiting, Ending::Quit, 131, Old},
         // A Ctrl-Break is taken at the next console output: the title's.
         {Stage::RipWait, Ending::Interrupt, 255, Old},
         {Stage::RipWait, Ending::Terminate, 143, Old},
@@ -399,8 +429,9 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
         EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        // Ended while listening, the door had no screen yet to dump.
-        const bool endedBeforeTheScreen = c.stage == Stage::Listening && c.ending != Ending::CallerHangsUp;
+        // Ended while waiting for its caller, the door had no screen yet to dump.
+        const bool endedBeforeTheScreen =
+            (c.stage == Stage::Listening || c.stage == Stage::PtyWaiting) && c.ending != Ending::CallerHangsUp;
         const ScreenImage screen = tree.Screen();
         EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
         if (screen.valid()) {
@@ -409,7 +440,8 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         }
         // A caller still on the line at the end got the colour reset once.
         const bool lineUpAtTheEnd = outcome.callerConnected && c.ending != Ending::CallerHangsUp &&
-                                    c.ending != Ending::HangUpSignal && c.stage != Stage::Listening;
+                                    c.ending != Ending::HangUpSignal && c.stage != Stage::Listening &&
+                                    c.stage != Stage::PtyWaiting;
         if (lineUpAtTheEnd) {
             const std::string& got = outcome.received;
             EXPECT_TRUE(got.size() >= LightGrey.size() && got.compare(got.size() - LightGrey.size(), LightGrey.size(), LightGrey) == 0)
@@ -420,21 +452,32 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
 }
 
 // The caller on standard I/O that is a terminal (the stdio link puts it in
-// raw mode), and the sysop's terminal in local mode: an ending signal and a
-// crash both leave the terminal as it was.
+// raw mode), the sysop's terminal in local mode, and a serial device as the
+// caller's line (a pty here): an ending signal, a crash and a normal end
+// all leave the terminal as it was. The device keeps HUPCL off, so that its
+// close leaves DTR up for the BBS.
 TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
 {
+    enum class Line { StdioLink, LocalScreen, TtyLink };
     struct TerminalCase {
         const char* name;
-        bool stdioLink;
-        int signal;
+        Line line;
+        int signal;   // 0: the door runs to its end
         int exitCode; // -1: killed by the signal
     };
     const std::vector<TerminalCase> cases = {
-        {"stdio link, SIGTERM", true, SIGTERM, 143},   {"stdio link, SIGQUIT", true, SIGQUIT, 131},
-        {"stdio link, SIGHUP", true, SIGHUP, 0},       {"stdio link, SIGABRT", true, SIGABRT, -1},
-        {"stdio link, SIGSEGV", true, SIGSEGV, -1},    {"local screen, SIGABRT", false, SIGABRT, -1},
-        {"local screen, SIGSEGV", false, SIGSEGV, -1}, {"local screen, SIGHUP", false, SIGHUP, 0},
+        {"stdio link, SIGTERM", Line::StdioLink, SIGTERM, 143},
+        {"stdio link, SIGQUIT", Line::StdioLink, SIGQUIT, 131},
+        {"stdio link, SIGHUP", Line::StdioLink, SIGHUP, 0},
+        {"stdio link, SIGABRT", Line::StdioLink, SIGABRT, -1},
+        {"stdio link, SIGSEGV", Line::StdioLink, SIGSEGV, -1},
+        {"local screen, SIGABRT", Line::LocalScreen, SIGABRT, -1},
+        {"local screen, SIGSEGV", Line::LocalScreen, SIGSEGV, -1},
+        {"local screen, SIGHUP", Line::LocalScreen, SIGHUP, 0},
+        {"tty link, normal end", Line::TtyLink, 0, 0},
+        {"tty link, SIGTERM", Line::TtyLink, SIGTERM, 143},
+        {"tty link, SIGHUP", Line::TtyLink, SIGHUP, 0},
+        {"tty link, SIGSEGV", Line::TtyLink, SIGSEGV, -1},
     };
     auto run = [](const TerminalCase& c) {
         BbsTree tree;
@@ -442,18 +485,31 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         tree.WriteUserInfo(1, OldNode);
         tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
         DoorTerminal terminal;
-        ASSERT_TRUE(terminal.Opened());
+        DoorTerminal device;
+        ASSERT_TRUE(terminal.Opened() && device.Opened());
         const std::string before = terminal.Settings();
+        const std::string deviceBefore = device.Settings();
         std::vector<std::string> arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
-        if (!c.stdioLink)
+        if (c.line == Line::LocalScreen)
             arguments.push_back("/L");
         std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm", "VELLAMORE_DRIVE_R=" + tree.root()};
-        if (c.stdioLink)
+        if (c.line == Line::StdioLink)
             environment.push_back("VELLAMORE_COM1=stdio");
+        if (c.line == Line::TtyLink)
+            environment.push_back("VELLAMORE_COM1=tty:" + device.Name());
         const pid_t door = terminal.Start(arguments, environment, true);
-        // During the probe's wait (stdio link) or at the name prompt.
+        // The caller's side of the device, read and never answering.
+        if (c.line == Line::TtyLink)
+            device.Drain();
+        // During the probe's wait (a link) or at the name prompt.
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        kill(door, c.signal);
+        if (c.signal != 0) {
+            // The device is the door's own from here on: the door has set it up.
+            if (c.line == Line::TtyLink) {
+                EXPECT_NE(device.Settings(), deviceBefore) << c.name << ": the door never set up the device";
+            }
+            kill(door, c.signal);
+        }
         const int status = DoorTerminal::WaitForEnd(door, std::chrono::seconds(30));
         const std::string after = terminal.Settings();
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.name;
@@ -462,7 +518,12 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         }
         EXPECT_FALSE(before.empty()) << c.name;
         EXPECT_EQ(after, before) << c.name << ": terminal settings";
-        EXPECT_EQ(tree.UserInfoLines(1), OldNode) << c.name;
+        EXPECT_EQ(device.Settings(), WithoutHangUpOnClose(deviceBefore)) << c.name << ": the device's settings";
+        // Only a run to its end gives the time back (at the clock's time: no fake one here).
+        if (c.signal == 0)
+            EXPECT_NE(tree.UserInfoLines(1), OldNode) << c.name;
+        else
+            EXPECT_EQ(tree.UserInfoLines(1), OldNode) << c.name;
     };
     std::vector<std::future<void>> runs;
     for (const TerminalCase& c : cases)

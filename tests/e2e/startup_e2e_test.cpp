@@ -204,3 +204,87 @@ TEST(Startup, CtrlBreakEndsWithExitCode255AfterTheShutdown)
 }
 
 } // namespace
+
+namespace {
+
+// Without a local screen a BBS's log has only standard error: every set-up
+// message is there as plain text, its square in the terminal's character
+// set and no bells, and the run-time error report beside standard output's.
+struct LogCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::string square;
+};
+
+TEST(Startup, WithoutALocalScreenTheSetUpMessagesAndTheReportAlsoGoToStandardError)
+{
+    const std::vector<LogCase> cases = {
+        {"UTF-8 locale", {{"LC_ALL", "C.UTF-8"}}, "\u25A0"},
+        {"ISO-8859-1 named", {{"LC_ALL", "C.UTF-8"}, {"VELLAMORE_CHARSET", "ISO-8859-1"}}, "*"},
+        {"CP437 named", {{"LC_ALL", "C.UTF-8"}, {"VELLAMORE_CHARSET", "CP437"}}, "\xFE"},
+        {"plain C locale", {{"LC_ALL", "C"}}, "*"},
+    };
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BbsTree tree;
+            ProgramRun run = tree.Run({tree.HostPath("missing.cfg")});
+            run.environment.insert(c.environment.begin(), c.environment.end());
+            run.environment["VELLAMORE_SCREEN"] = "none";
+            const ProgramResult result = RunVellamore(run);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.standardError, c.square + " ERROR: Unable to open file '" + tree.HostPath("missing.cfg") + "'!\n");
+            EXPECT_EQ(result.standardOutput, "");
+        }
+        {
+            // The node's directory without its file: the give-back fails.
+            BbsTree tree;
+            tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+            MakeDirectories(tree.NodeDirectory(1));
+            ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+            run.environment.insert(c.environment.begin(), c.environment.end());
+            run.standardInput = "\nJOHN SMITH\n";
+            const ProgramResult result = RunVellamore(run);
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(result.standardError, c.square + " Local Logon\n" + c.square + " Please enter your name: \n" +
+                                                c.square + " Please enter your name: JOHN SMITH\n" +
+                                                "Runtime error 002 at 0001:0003.\n");
+            EXPECT_EQ(result.standardOutput, "Runtime error 002 at 0001:0003.\r\n");
+        }
+    }
+}
+
+TEST(Startup, HelpAndVersionGoToStandardOutputAndEndWithZero)
+{
+    BbsTree tree;
+    const ProgramResult version = RunVellamore(tree.Run({"--version"}));
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.standardOutput, "vellamore 1.00\n");
+    EXPECT_EQ(version.standardError, "");
+    const ProgramResult help = RunVellamore(tree.Run({"--help"}));
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.standardOutput.rfind("Usage: vellamore CONFIG [/L | IRQ]\n", 0), 0u) << help.standardOutput;
+    EXPECT_EQ(help.standardError, "");
+    EXPECT_FALSE(tree.Screen().valid()) << "no door ran";
+}
+
+TEST(Startup, AnUnknownScreenOrCharacterSetIsNamedAsABadSetting)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"VELLAMORE_SCREEN", "ttty"},
+        {"VELLAMORE_CHARSET", "NO-SUCH-SET"},
+    };
+    for (const auto& [name, value] : cases) {
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+        ProgramRun run = tree.Run({tree.ConfigPath()});
+        run.environment[name] = value;
+        const ProgramResult result = RunVellamore(run);
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_EQ(result.standardError.rfind("vellamore: " + name + ": ", 0), 0u) << result.standardError;
+        EXPECT_NE(result.standardError.find("\"" + value + "\""), std::string::npos) << result.standardError;
+        EXPECT_FALSE(tree.Screen().valid()) << name << ": no door ran";
+    }
+}
+
+} // namespace

@@ -66,6 +66,12 @@ std::string WithLines(const std::string& content, const std::map<int, std::strin
     return JoinCrLf(lines);
 }
 
+std::string WithBytes(std::string record, std::size_t offset, const std::string& bytes)
+{
+    record.replace(offset, bytes.size(), bytes);
+    return record;
+}
+
 int ListenPort(const std::string& setting) { return std::stoi(setting.substr(setting.rfind(':') + 1)); }
 
 CommandResult RunCommand(const std::string& command)

@@ -2,6 +2,7 @@
 // A call as the tests set it up and as the caller sees it: the DOOR.SYS a
 // BBS writes, the node's user-information file, and the bytes the door
 // sends, built from the door's own texts.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,8 @@ std::vector<std::string> NumberedUserInfo(const std::string& logon, const std::s
 std::string Fixture(const std::string& relative);
 // A DOS text file with some of its lines (numbered from 1) replaced.
 std::string WithLines(const std::string& content, const std::map<int, std::string>& changes);
+// A record with the bytes at `offset` replaced.
+std::string WithBytes(std::string record, std::size_t offset, const std::string& bytes);
 
 // The loopback port of a listen:127.0.0.1:N setting.
 int ListenPort(const std::string& setting);

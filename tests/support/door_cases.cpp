@@ -1,5 +1,6 @@
 #include "tests/support/door_cases.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_waits.h"
 
 #include <map>
 
@@ -78,20 +79,21 @@ std::vector<DoorCase> SharedDoorCases()
     cases.push_back(local);
 
     DoorCase rip = GapCall("RipAnswer", {Answer("RIPSCRIP015410")});
-    rip.titleAfterQuery = 0.9; // the answer is drained until a quiet second
+    rip.titleAfterQuery = QuietSecond; // the answer is drained until a quiet second
     cases.push_back(rip);
     // Three bytes stay below the FIFO's trigger level: only the character
     // time-out brings them in, and only a RIP answer gives a caller without
     // ANSI the colours.
     DoorCase threeBytes = GapCall("ThreeByteAnswerWithoutAnsi", {Answer("RIP")}, false);
-    threeBytes.titleAfterQuery = 0.9;
+    threeBytes.titleAfterQuery = QuietSecond;
     cases.push_back(threeBytes);
     DoorCase noAnswer = GapCall("NoAnswer", {});
-    noAnswer.titleAfterQuery = 2.8; // 3 seconds for a first byte at 19200
+    noAnswer.titleAfterQuery = AnswerWaitSeconds; // 3 seconds for a first byte at 19200
     cases.push_back(noAnswer);
     cases.push_back(GapCall("NoAnsiNoAnswer", {}, false));
     DoorCase xoff = GapCall("XoffThenXon", {Answer(Xoff), Later(2.0, Xon)});
-    xoff.titleAfterQuery = 1.9; // held until the XON
+    // The XOFF is no answer; its XON comes within the probe's wait.
+    xoff.titleAfterQuery = AnswerWaitSeconds;
     cases.push_back(xoff);
 
     DoorCase irq = GapCall("IrqOverrideHearsNothingOnIrq5", {Answer("RIPSCRIP015410")});

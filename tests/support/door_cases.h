@@ -33,9 +33,8 @@ struct DoorCase {
     bool title = false;              // the title shows
     std::string statusName;          // row 24 of the status line begins with it
     std::string line8;               // line 8 of the node's file afterwards
-    // The title reaches the caller at least this many seconds after the RIP
-    // query: the probe's waits are never short (a busy machine only makes
-    // them longer, so no upper bound is checked).
+    // The door's wait between the RIP query and the title (0: not checked),
+    // which the caller measures within WaitedFor's bounds.
     double titleAfterQuery = 0;
 };
 

@@ -150,6 +150,8 @@ DosboxResult RunInDosbox(const DosboxRun& run)
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string config = home / "dosbox.conf";
+        if (run.fileSizeLimit >= 0)
+            LimitFileSize(run.fileSizeLimit);
         execlp("dosbox", "dosbox", "-conf", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

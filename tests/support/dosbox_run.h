@@ -30,6 +30,9 @@ struct DosboxRun {
     bool ctrlBreak = false;
     // The DOS version that DOSBox reports ("3 0"; empty: its own).
     std::string dosVersion;
+    // The largest file DOSBox may write, in bytes (-1: no limit): the host
+    // disk under every drive full past this size.
+    long fileSizeLimit = -1;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};

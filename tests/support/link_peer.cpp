@@ -111,10 +111,10 @@ void SocketPair::HangUpCaller()
     caller = -1;
 }
 
-int ConnectWhenListening(uint16_t port)
+int ConnectWhenListening(uint16_t port, const char* address)
 {
     for (int attempt = 0; attempt < 500; ++attempt) {
-        const int fd = ConnectToLoopback(port);
+        const int fd = ConnectToAddress(address, port);
         if (fd >= 0)
             return fd;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

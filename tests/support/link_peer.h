@@ -45,8 +45,9 @@ struct SocketPair {
     void HangUpCaller();
 };
 
-// Connects once the door's listening link is up; -1 when it never is.
-int ConnectWhenListening(uint16_t port);
+// Connects to the port on the IPv4 address once the door's listening link
+// answers there; -1 when it never does.
+int ConnectWhenListening(uint16_t port, const char* address = "127.0.0.1");
 
 // A few bytes from the door to the caller and a RIP answer back.
 void ExpectBytesBothWays(Link& link, int callerFd);

@@ -37,11 +37,17 @@ uint16_t FreeLoopbackPort()
     return port;
 }
 
-int ConnectToLoopback(uint16_t port)
+int ConnectToLoopback(uint16_t port) { return ConnectToAddress("127.0.0.1", port); }
+
+int ConnectToAddress(const char* address, uint16_t port)
 {
-    const sockaddr_in address = Loopback(port);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(port);
+    if (inet_pton(AF_INET, address, &peer.sin_addr) != 1)
+        return -1;
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0)
         return fd;
     close(fd);
     return -1;

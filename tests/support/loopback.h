@@ -16,6 +16,9 @@ int ListenOnLoopback(uint16_t& port);
 uint16_t FreeLoopbackPort();
 // A socket connected to the loopback port; -1 when nothing answers there.
 int ConnectToLoopback(uint16_t port);
+// The same for another IPv4 address ("127.0.0.2" reaches this machine, but
+// not a socket bound to 127.0.0.1).
+int ConnectToAddress(const char* address, uint16_t port);
 
 // A loopback port where a dial is never answered: its listener never
 // accepts and its queue is full, so the kernel drops every further

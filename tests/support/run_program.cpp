@@ -44,6 +44,14 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
 
 } // namespace
 
+void LimitFileSize(long bytes)
+{
+    // A write past the limit then fails with EFBIG instead of a signal.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 void ExecProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
 {
     std::vector<char*> argv, envp;
@@ -79,12 +87,8 @@ ProgramResult RunVellamore(const ProgramRun& run)
             close(fd);
         if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0)
             _exit(126);
-        if (run.fileSizeLimit >= 0) {
-            // A write past the limit then fails with EFBIG instead of a signal.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(run.fileSizeLimit), static_cast<rlim_t>(run.fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
+        if (run.fileSizeLimit >= 0)
+            LimitFileSize(run.fileSizeLimit);
         ExecProgram(arguments, environment);
     }
     close(input[0]);

@@ -36,6 +36,10 @@ struct ProgramResult {
 
 ProgramResult RunVellamore(const ProgramRun& run);
 
+// In a forked child before its exec: no file of the process grows past
+// `bytes`, a write past that fails (EFBIG), as on a disk full past it.
+void LimitFileSize(long bytes);
+
 // A temporary directory removed at the end of the test.
 class TempDir {
 public:

@@ -2,16 +2,16 @@
 
 #include "platform/host/life/test_hooks.h"
 
-uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * 80 + column - 1]; }
+uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * ScreenColumns + column - 1]; }
 
-uint8_t CharAt(int column, int row) { return CellAt(column, row) & 0xFF; }
+uint8_t CharAt(int column, int row) { return CellCharacter(CellAt(column, row)); }
 
-uint8_t AttrAt(int column, int row) { return CellAt(column, row) >> 8; }
+uint8_t AttrAt(int column, int row) { return CellAttribute(CellAt(column, row)); }
 
 std::string RowText(int row)
 {
     std::string text;
-    for (int column = 1; column <= 80; ++column)
+    for (int column = 1; column <= ScreenColumns; ++column)
         text.push_back(static_cast<char>(CharAt(column, row)));
     return text;
 }

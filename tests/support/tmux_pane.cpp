@@ -1,6 +1,8 @@
 #include "tests/support/tmux_pane.h"
 
 #include <array>
+#include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <sys/stat.h>
 #include <thread>
@@ -38,23 +40,47 @@ std::string SaveExitCode(const std::string& exitFile) { return "echo $? > " + Qu
 // when a test starts the next.
 TmuxPane::TmuxPane()
 {
-    static int panes = 0;
+    static std::atomic<int> panes{0};
     server_ = "vellamore-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes);
 }
 
 TmuxPane::~TmuxPane() { Tmux("kill-server"); }
 
+bool LocaleInstalled(const std::string& locale)
+{
+    const locale_t found = newlocale(LC_CTYPE_MASK, locale.c_str(), static_cast<locale_t>(0));
+    if (found == static_cast<locale_t>(0))
+        return false;
+    freelocale(found);
+    return true;
+}
+
 void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
 {
-    std::string command;
+    std::string command = "LC_ALL=" + Quoted(door.locale) + " ";
     for (const auto& [name, value] : door.environment)
         command += name + "=" + Quoted(value) + " ";
     command += Quoted(VELLAMORE_BINARY);
     for (const std::string& argument : door.arguments)
         command += " " + Quoted(argument);
-    WriteFile(scriptPath, "#!/bin/sh\n" + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
+    // With the bytes kept, the script waits until the pipe is in place.
+    const std::string go = scriptPath + ".go";
+    const std::string wait = door.rawOutput.empty() ? "" : "until [ -e " + Quoted(go) + " ]; do sleep 0.05; done\n";
+    WriteFile(scriptPath,
+              "#!/bin/sh\n" + wait + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
     chmod(scriptPath.c_str(), 0755);
-    Tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(door.rows) + " -s door " + scriptPath);
+    // A server that did not come up on a busy machine is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
+             " -s door " + scriptPath);
+        if (Tmux("has-session -t door && echo up").find("up") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(PollInterval);
+    }
+    if (door.rawOutput.empty())
+        return;
+    Tmux("pipe-pane -O -t door " + Quoted("cat > " + door.rawOutput));
+    WriteFile(go, "go");
 }
 
 std::string TmuxPane::Capture() { return Tmux("capture-pane -p -e -t door"); }
@@ -62,6 +88,21 @@ std::string TmuxPane::Capture() { return Tmux("capture-pane -p -e -t door"); }
 std::string TmuxPane::Plain() { return Tmux("capture-pane -p -t door"); }
 
 std::string TmuxPane::Format(const std::string& format) { return Tmux("display-message -p -t door '" + format + "'"); }
+
+std::string TmuxPane::Cursor()
+{
+    const std::string place = Format("#{cursor_x},#{cursor_y}");
+    const std::size_t comma = place.find(',');
+    if (comma == std::string::npos)
+        return place;
+    return std::to_string(std::stoi(place.substr(0, comma)) + 1) + "," +
+           std::to_string(std::stoi(place.substr(comma + 1)) + 1);
+}
+
+void TmuxPane::Resize(int columns, int rows)
+{
+    Tmux("resize-window -t door -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
 
 void TmuxPane::Type(const std::string& keys) { Tmux("send-keys -t door '" + keys + "' Enter"); }
 

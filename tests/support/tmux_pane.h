@@ -1,6 +1,8 @@
 #pragma once
 // The door on a real terminal: a tmux server of this test process with one
-// 80 x 25 pane in which the door runs, read back as the sysop sees it.
+// pane (80 x 25 unless told) in which the door runs, read back as the sysop
+// sees it. tmux reads what a pane writes as UTF-8; the bytes as written are
+// kept too when asked for (for a terminal of another character set).
 #include <chrono>
 #include <map>
 #include <string>
@@ -14,7 +16,15 @@ struct PaneDoor {
     std::string before{};     // shell lines ahead of the door
     std::string afterwards{}; // shell lines after it; $? is the door's exit code
     int rows = 25;
+    int columns = 80;
+    // The door's locale (LC_ALL).
+    std::string locale = "C.UTF-8";
+    // A file that receives every byte the door's pane is sent, from its start.
+    std::string rawOutput{};
 };
+
+// Whether the C library has the locale (tools/install-deps.sh makes them).
+bool LocaleInstalled(const std::string& locale);
 
 // The shell line that saves the door's exit code in `exitFile`.
 std::string SaveExitCode(const std::string& exitFile);
@@ -26,8 +36,8 @@ public:
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
-    // Writes the door's script to `scriptPath` and runs it in an 80-column
-    // pane; the pane stays open after the door ends.
+    // Writes the door's script to `scriptPath` and runs it in a pane of the
+    // door's size; the pane stays open after the door ends.
     void StartDoor(const PaneDoor& door, const std::string& scriptPath);
 
     // The pane's text with its colours (capture-pane -e), and without.
@@ -35,6 +45,10 @@ public:
     std::string Plain();
     // A tmux format (display-message) evaluated for the pane.
     std::string Format(const std::string& format);
+    // The cursor's column and row in the pane, 1-based, as "column,row".
+    std::string Cursor();
+    // Gives the pane a new size, as a sysop's resize of the terminal does.
+    void Resize(int columns, int rows);
     // Types the keys and Enter.
     void Type(const std::string& keys);
     // Keys by tmux's names (C-c, Left, F1), without Enter.

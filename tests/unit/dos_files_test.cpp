@@ -10,26 +10,18 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/host/drives/dos_errors.h"
 #include "platform/host/drives/dos_names.h"
 #include "tests/support/run_program.h"
+#include "tests/support/short_strings.h"
 
 namespace {
-
-String Dos(const std::string& text)
-{
-    String name;
-    for (char ch : text)
-        name.Append(static_cast<uint8_t>(ch));
-    return name;
-}
 
 // Opens for reading and returns the error, and the file's first bytes in `content`.
 uint16_t OpenAndRead(const std::string& name, std::string& content)
 {
     content.clear();
     FileHandle handle = 0;
-    const uint16_t error = FileOpen(Dos(name), FileAccess::Read, handle);
+    const uint16_t error = FileOpen(AsString(name), FileAccess::Read, handle);
     if (error != 0)
         return error;
     uint8_t buffer[64];
@@ -125,7 +117,7 @@ TEST_F(DosFiles, ReadOnlyFileReadsButRefusesChange)
 {
     const std::string path = drive + "/wc30/wcwork/node1/userinfo.dat";
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    const String name = Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT");
+    const String name = AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT");
     FileHandle handle = 0;
     EXPECT_EQ(FileOpen(name, FileAccess::ReadWrite, handle), DosError::AccessDenied);
     EXPECT_EQ(FileCreate(name, handle), DosError::AccessDenied);
@@ -148,7 +140,7 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
     const std::string node = "wc30/wcwork/node1/";
     auto create = [](const char* name, const std::string& text) {
         FileHandle handle = 0;
-        const uint16_t error = FileCreate(Dos(name), handle);
+        const uint16_t error = FileCreate(AsString(name), handle);
         if (error != 0)
             return error;
         uint16_t done = 0;
@@ -164,19 +156,19 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
         {"create in a missing directory", [&] { return create("R:\\WC30\\NODE9\\TNEW.DAT", "x"); },
          DosError::PathNotFound, {}},
         {"rename onto an existing file", [] {
-             return FileRename(Dos("R:\\MIXED.TXT"), Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"));
+             return FileRename(AsString("R:\\MIXED.TXT"), AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"));
          }, DosError::AccessDenied, {{"mixed.txt", "small"}, {node + "userinfo.dat", "userinfo"}}},
         {"rename to a free name", [] {
-             return FileRename(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), Dos("r:\\wc30\\moved.dat"));
+             return FileRename(AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), AsString("r:\\wc30\\moved.dat"));
          }, 0, {{"wc30/moved.dat", "userinfo"}, {node + "userinfo.dat", ""}}},
-        {"rename a missing file", [] { return FileRename(Dos("R:\\NONE.DAT"), Dos("R:\\OTHER.DAT")); },
+        {"rename a missing file", [] { return FileRename(AsString("R:\\NONE.DAT"), AsString("R:\\OTHER.DAT")); },
          DosError::FileNotFound, {}},
-        {"rename to another drive", [] { return FileRename(Dos("R:\\MIXED.TXT"), Dos("S:\\MIXED.TXT")); },
+        {"rename to another drive", [] { return FileRename(AsString("R:\\MIXED.TXT"), AsString("S:\\MIXED.TXT")); },
          DosError::NotSameDevice, {{"mixed.txt", "small"}}},
-        {"erase", [] { return FileErase(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT")); }, 0,
+        {"erase", [] { return FileErase(AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT")); }, 0,
          {{node + "userinfo.dat", ""}}},
-        {"erase a missing file", [] { return FileErase(Dos("R:\\NONE.DAT")); }, DosError::FileNotFound, {}},
-        {"erase a directory", [] { return FileErase(Dos("R:\\WC30")); }, DosError::AccessDenied, {}},
+        {"erase a missing file", [] { return FileErase(AsString("R:\\NONE.DAT")); }, DosError::FileNotFound, {}},
+        {"erase a directory", [] { return FileErase(AsString("R:\\WC30")); }, DosError::AccessDenied, {}},
     };
     for (const ChangeCase& test : cases) {
         ResetDrive();
@@ -193,7 +185,7 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
 TEST_F(DosFiles, SeeksAndReadsToTheEnd)
 {
     FileHandle handle = 0;
-    ASSERT_EQ(FileOpen(Dos("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), FileAccess::Read, handle), 0);
+    ASSERT_EQ(FileOpen(AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), FileAccess::Read, handle), 0);
     uint8_t buffer[16];
     uint16_t done = 0;
     EXPECT_EQ(FileSeek(handle, 4), 0);
@@ -205,6 +197,14 @@ TEST_F(DosFiles, SeeksAndReadsToTheEnd)
     EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
     EXPECT_EQ(done, 0);
     EXPECT_EQ(FileWrite(handle, buffer, 1, done), DosError::AccessDenied);
+    uint32_t length = 0;
+    EXPECT_EQ(FileSeekEnd(handle, length), 0);
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileSeek(handle, 0), 0);
+    EXPECT_EQ(FileRead(handle, buffer, sizeof buffer, done), 0);
+    EXPECT_EQ(done, 8);
     EXPECT_EQ(FileClose(handle), 0);
 }
 
@@ -216,7 +216,7 @@ TEST_F(DosFiles, FullDiskWritesShort)
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, SIG_IGN);
     FileHandle handle = 0;
-    ASSERT_EQ(FileCreate(Dos("R:\\FULL.DAT"), handle), 0);
+    ASSERT_EQ(FileCreate(AsString("R:\\FULL.DAT"), handle), 0);
     rlimit small = saved;
     small.rlim_cur = 4;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -263,12 +263,12 @@ TEST_F(DosFiles, RefusesNamesThatAreNoRegularFileOrDirectory)
         std::string content;
         EXPECT_EQ(OpenAndRead(c.name, content), c.open) << c.name;
         FileHandle handle = 0;
-        const uint16_t created = FileCreate(Dos(c.name), handle);
+        const uint16_t created = FileCreate(AsString(c.name), handle);
         EXPECT_EQ(created, c.create) << c.name;
         if (created == 0)
             FileClose(handle);
-        EXPECT_EQ(FileErase(Dos(c.name)), c.erase) << c.name;
-        EXPECT_EQ(FileRename(Dos(c.name), Dos("R:\\MOVED.DAT")), c.rename) << c.name;
+        EXPECT_EQ(FileErase(AsString(c.name)), c.erase) << c.name;
+        EXPECT_EQ(FileRename(AsString(c.name), AsString("R:\\MOVED.DAT")), c.rename) << c.name;
     }
     EXPECT_EQ(ReadFile(temp / "outside.txt"), "outside");
     EXPECT_EQ(ReadFile(other + "/there.txt"), "there");
@@ -281,7 +281,7 @@ TEST_F(DosFiles, RefusesNamesThatAreNoRegularFileOrDirectory)
 
 TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)
 {
-    const String name = Dos("R:\\MIXED.TXT");
+    const String name = AsString("R:\\MIXED.TXT");
     std::vector<FileHandle> handles;
     FileHandle handle = 0;
     uint16_t error = 0;
@@ -289,7 +289,7 @@ TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)
         handles.push_back(handle);
     EXPECT_EQ(error, DosError::TooManyOpenFiles);
     EXPECT_EQ(handles.size(), 15u);
-    EXPECT_EQ(FileCreate(Dos("R:\\NEW.DAT"), handle), DosError::TooManyOpenFiles);
+    EXPECT_EQ(FileCreate(AsString("R:\\NEW.DAT"), handle), DosError::TooManyOpenFiles);
     EXPECT_FALSE(FileExistsOnHost(drive + "/NEW.DAT"));
 
     const FileHandle closed = handles.back();
@@ -301,6 +301,10 @@ TEST_F(DosFiles, HandleTableRunsOutAndRefusesUnknownHandles)
         {"read", [&](FileHandle h) { return FileRead(h, buffer, sizeof buffer, done); }},
         {"write", [&](FileHandle h) { return FileWrite(h, buffer, sizeof buffer, done); }},
         {"seek", [](FileHandle h) { return FileSeek(h, 0); }},
+        {"seek to the end", [](FileHandle h) {
+             uint32_t length = 0;
+             return FileSeekEnd(h, length);
+         }},
         {"close", [](FileHandle h) { return FileClose(h); }},
     };
     for (const auto& [what, operation] : operations)

@@ -8,12 +8,12 @@
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"
+#include "tests/support/case_names.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scripted_caller.h"
 #include "tests/support/short_strings.h"
 
 namespace {
-
-const std::string Probe = "\x1b[!\b \b\b \b\b \b";
 
 class RipProbe : public MachineTest {
 protected:
@@ -38,7 +38,7 @@ protected:
     void AnswerAfterProbe(const std::string& answer)
     {
         line->onSend = [answer](ScriptedLine& l, uint8_t) {
-            if (l.fromDoor.size() == Probe.size())
+            if (l.fromDoor.size() == RipQuery.size())
                 l.Queue(answer);
         };
     }
@@ -48,7 +48,7 @@ protected:
     void NoteProbeSent(const std::string& answer = "")
     {
         line->onSend = [this, answer](ScriptedLine& l, uint8_t) {
-            if (l.fromDoor.size() != Probe.size())
+            if (l.fromDoor.size() != RipQuery.size())
                 return;
             probeSentAt = Ticks();
             probeSent = true;
@@ -59,35 +59,54 @@ protected:
 
 TEST(RipProbeText, IsTheQueryAndThreeRubOutGroups)
 {
-    EXPECT_EQ(AsStd(RipProbeText), Probe);
+    EXPECT_EQ(AsStd(RipProbeText), RipQuery);
 }
 
 TEST_F(RipProbe, RipTerminalAnswerIsReadToTheEnd)
 {
     NoteProbeSent("RIPSCRIP015410");
     EXPECT_TRUE(DetectRip());
-    EXPECT_EQ(line->fromDoor, Probe);
+    EXPECT_EQ(line->fromDoor, RipQuery);
     EXPECT_FALSE(CharReady());
     // The drain ends after a quiet second: 18 tick changes after the last byte.
     EXPECT_GE(Ticks() - probeSentAt, 18u);
     EXPECT_LE(Ticks() - probeSentAt, 20u);
 }
 
-TEST_F(RipProbe, NoAnswerWaitsThreeSecondsAtNormalRates)
+// The wait for a first answer byte follows the caller's connect rate, also
+// when the port runs at a locked rate: 54 tick changes from 2400 on, 108
+// below it.
+struct AnswerWaitCase {
+    const char* name;
+    int32_t connectRate; // BaudRate
+    int32_t portRate;    // the locked rate the port runs at, or the connect rate
+    uint32_t tickChanges;
+};
+
+void PrintTo(const AnswerWaitCase& c, std::ostream* out) { *out << c.name; }
+
+class RipAnswerWait : public RipProbe, public ::testing::WithParamInterface<AnswerWaitCase> {};
+
+TEST_P(RipAnswerWait, WaitsForTheFirstByteAsLongAsTheConnectRateSays)
 {
+    const AnswerWaitCase& c = GetParam();
+    DoorInfo.BaudRate = c.connectRate;
+    SetLineParams(c.portRate, 8, 0, 1);
     NoteProbeSent();
     EXPECT_FALSE(DetectRip());
-    EXPECT_EQ(Ticks() - probeSentAt, 54u);
+    EXPECT_EQ(line->fromDoor, RipQuery);
+    EXPECT_EQ(Ticks() - probeSentAt, c.tickChanges);
 }
 
-TEST_F(RipProbe, NoAnswerWaitsSixSecondsBelow2400)
-{
-    DoorInfo.BaudRate = 1200;
-    SetLineParams(DoorInfo.BaudRate, 8, 0, 1);
-    NoteProbeSent();
-    EXPECT_FALSE(DetectRip());
-    EXPECT_EQ(Ticks() - probeSentAt, 108u);
-}
+INSTANTIATE_TEST_SUITE_P(Rates, RipAnswerWait,
+                         ::testing::Values(AnswerWaitCase{"At1200", 1200, 1200, 108},
+                                           AnswerWaitCase{"At2399", 2399, 2399, 108},
+                                           AnswerWaitCase{"At2400", 2400, 2400, 54},
+                                           AnswerWaitCase{"At19200", 19200, 19200, 54},
+                                           AnswerWaitCase{"At1200OnAPortLockedAt19200", 1200, 19200, 108},
+                                           AnswerWaitCase{"At2400OnAPortLockedAt19200", 2400, 19200, 54},
+                                           AnswerWaitCase{"At19200OnAPortLockedAt1200", 19200, 1200, 54}),
+                         NameOfCase);
 
 TEST_F(RipProbe, LowerCaseAnswerIsNoRipTerminal)
 {
@@ -105,7 +124,7 @@ TEST_F(RipProbe, EchoedProbeIsNoRipTerminalAndTheEchoStaysWaiting)
     // The probe's last bytes were still leaving when the echo's first came.
     Settle();
     Settle();
-    EXPECT_EQ(RingContents(), Probe.substr(1));
+    EXPECT_EQ(RingContents(), RipQuery.substr(1));
 }
 
 TEST_F(RipProbe, BytesTypedBeforeTheProbeAreDropped)
@@ -123,7 +142,7 @@ TEST_F(RipProbe, BytesTypedBeforeTheProbeAreDropped)
 TEST_F(RipProbe, CarrierLostDuringTheWaitEndsTheProgram)
 {
     line->onSend = [](ScriptedLine& l, uint8_t) {
-        if (l.fromDoor.size() == Probe.size())
+        if (l.fromDoor.size() == RipQuery.size())
             l.carrier = false;
     };
     try {
@@ -159,7 +178,9 @@ TEST_F(RipProbe, SenderWithoutPauseKeepsTheDrainGoing)
     };
     EXPECT_TRUE(DetectRip());
     EXPECT_EQ(sent, 100);
+    // A quiet second (18 tick changes) after the last of the 100 bytes.
     EXPECT_GE(Ticks() - probeSentAt, 118u);
+    EXPECT_LE(Ticks() - probeSentAt, 120u);
     EXPECT_FALSE(CharReady());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/host/links/fd_link.h"
 #include "platform/host/links/open_link.h"
 #include "tests/support/link_peer.h"
+#include "platform/uart_registers.h"
 #include "tests/support/loopback.h"
 
 namespace {
@@ -39,6 +40,41 @@ TEST(SocketLink, DropsCarrierWhenTheCallerHangsUpAfterDeliveringWhatCameBefore)
     // Bytes for a caller who is gone are dropped, never waited for.
     EXPECT_TRUE(link->ClearToSend());
     link->Send('x');
+}
+
+// A second of the line's rate waits in the link, the oldest bytes first;
+// what came beyond it is dropped and counted, and the rest of a hung-up
+// caller's second still arrives before the carrier drops.
+TEST(SocketLink, KeepsASecondOfTheLineRateOfWhatTheCallerSentAndDropsTheRest)
+{
+    constexpr uint8_t EightNoneOne = Uart::LcrWordLengthMask;
+    constexpr uint8_t SevenEvenTwo = 0x02 | Uart::LcrParityEnable | Uart::LcrEvenParity | Uart::LcrTwoStopBits;
+    struct Case {
+        uint32_t bitsPerSecond;
+        uint8_t lineControl;
+        std::size_t kept;
+    };
+    const Case cases[] = {{9600, EightNoneOne, 960}, {2400, EightNoneOne, 240}, {1100, SevenEvenTwo, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitsPerSecond);
+        SocketPair pair;
+        auto link = Open("fd:" + std::to_string(pair.door));
+        ASSERT_NE(link, nullptr);
+        link->SetLineSettings(c.bitsPerSecond, c.lineControl);
+        Bytes flood(5000);
+        for (std::size_t i = 0; i < flood.size(); ++i)
+            flood[i] = static_cast<uint8_t>('a' + i % 26);
+        WriteToPeer(pair.caller, flood);
+        pair.HangUpCaller();
+        uint8_t first = 0;
+        ASSERT_EQ(link->Receive(&first, 1), 1u);
+        EXPECT_EQ(link->ReceivedBytesDropped(), flood.size() - c.kept);
+        EXPECT_TRUE(link->CarrierDetect());
+        const Bytes rest = DrainLink(*link);
+        EXPECT_EQ(first, flood[0]);
+        EXPECT_EQ(rest, Bytes(flood.begin() + 1, flood.begin() + static_cast<long>(c.kept)));
+        EXPECT_FALSE(link->CarrierDetect());
+    }
 }
 
 TEST(SocketLink, DropsCarrierWhenAWriteFindsTheCallerGone)
@@ -82,7 +118,12 @@ TEST(SocketLink, ListensOnAllAddressesWithoutAHost)
 {
     const uint16_t port = FreeLoopbackPort();
     auto opening = std::async(std::launch::async, [port] { return Open("listen:" + std::to_string(port)); });
-    const int caller = ConnectWhenListening(port);
+    // A socket that listens on loopback only would not answer here.
+    int caller = ConnectWhenListening(port, "127.0.0.2");
+    if (caller < 0) {
+        ADD_FAILURE() << "the door did not answer on 127.0.0.2";
+        caller = ConnectWhenListening(port); // the link takes this caller and the test ends
+    }
     ASSERT_GE(caller, 0);
     auto link = opening.get();
     ASSERT_NE(link, nullptr);

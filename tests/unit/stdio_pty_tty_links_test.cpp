@@ -2,21 +2,20 @@
 // I/O, a pty the door makes, a serial device.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/host/links/open_link.h"
 #include "platform/host/links/tty_line_settings.h"
 #include "tests/support/link_peer.h"
 #include "tests/support/run_program.h"
+#include "tests/support/serial_pair.h"
 
 namespace {
 
@@ -134,41 +133,20 @@ TEST(PtyLink, NamesItsSlaveAndCarriesRawBytesBothWays)
     EXPECT_FALSE(pty.link->CarrierDetect());
 }
 
-// Two linked ptys made by socat: the door opens one as a serial device, the
-// test is the caller on the other.
+// The door's link on one end of a socat pair, the test the caller on the other.
 class SocatPair : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ToolInstalled("socat")) << InstallHint("socat");
-        char pattern[] = "/tmp/links-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        doorSide_ = directory_ + "/door";
-        callerSide_ = directory_ + "/caller";
-        socat_ = fork();
-        if (socat_ == 0) {
-            const std::string a = "pty,raw,echo=0,link=" + doorSide_;
-            const std::string b = "pty,raw,echo=0,link=" + callerSide_;
-            execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !(std::filesystem::exists(doorSide_) && std::filesystem::exists(callerSide_)); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(std::filesystem::exists(callerSide_));
-    }
-    void TearDown() override
-    {
-        if (socat_ > 0) {
-            kill(socat_, SIGTERM);
-            waitpid(socat_, nullptr, 0);
-        }
-        if (!directory_.empty())
-            std::filesystem::remove_all(directory_);
+        pair_ = std::make_unique<SerialPair>();
+        ASSERT_TRUE(pair_->Ready());
+        doorSide_ = pair_->DoorSide();
+        callerSide_ = pair_->CallerSide();
     }
 
-    std::string directory_, doorSide_, callerSide_;
-    pid_t socat_ = -1;
+    std::unique_ptr<SerialPair> pair_;
+    std::string doorSide_, callerSide_;
 };
 
 TEST_F(SocatPair, TtyLinkCarriesBytesAndSetsTheFrame)
@@ -210,9 +188,7 @@ TEST_F(SocatPair, TtyLinkDropsCarrierWhenTheOtherSideGoes)
     const int caller = open(callerSide_.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(caller, 0);
     EXPECT_TRUE(link->CarrierDetect());
-    kill(socat_, SIGTERM);
-    waitpid(socat_, nullptr, 0);
-    socat_ = -1;
+    pair_->Stop();
     EXPECT_EQ(ReceiveFromLink(*link, 1).size(), 0u);
     EXPECT_FALSE(link->CarrierDetect());
     close(caller);

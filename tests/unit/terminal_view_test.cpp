@@ -244,8 +244,9 @@ TEST_F(TerminalView, DrawsOnTheNormalScreenAndLeavesTheImageThereWhenItStops)
     EXPECT_NE(restore.find("\x1b[0m"), std::string::npos);
     EXPECT_EQ(terminal.cells[0].glyph, U'E');
     EXPECT_EQ(terminal.cells[ScreenCells - 1].glyph, U'Z');
-    // The prompt that follows starts in column 1 below the 25 rows.
-    EXPECT_EQ(terminal.row, 25);
+    // The prompt (or a run-time error report) that follows starts in column 1
+    // of row 24, the first status row: nothing scrolls the image.
+    EXPECT_EQ(terminal.row, 23);
     EXPECT_EQ(terminal.column, 0);
     EXPECT_TRUE(terminal.faults.empty());
 }

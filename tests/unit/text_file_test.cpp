@@ -139,6 +139,44 @@ TEST(TextFile, WriterReportsAFullDisk)
     EXPECT_EQ(error, DiskWriteError);
 }
 
+// The length read back after the close against what the writes said they
+// put on the disk: a file that lost bytes after its writes is a failed write.
+TEST(TextFile, AWrittenFileIsCheckedByItsLengthAfterTheClose)
+{
+    MountDrives({});
+    struct Case {
+        const char* name;
+        std::size_t cutTo; // the file's length after the close; npos: untouched
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"whole", std::string::npos, 0},
+        {"one byte short", 26, DiskWriteError},
+        {"empty", 0, DiskWriteError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "out.txt";
+        TextWriter writer;
+        ASSERT_EQ(TextCreate(writer, AsString(path)), 0);
+        TextWriteLine(writer, String::From("line one"));
+        TextWriteLine(writer, String::From("line two"));
+        TextWriteLine(writer, String::From("three"));
+        ASSERT_EQ(TextWriterClose(writer), 0);
+        ASSERT_EQ(ReadFile(path).size(), 27u);
+        if (c.cutTo != std::string::npos)
+            WriteFile(path, ReadFile(path).substr(0, c.cutTo));
+        EXPECT_EQ(TextCheckWritten(writer, AsString(path)), c.error);
+    }
+    TempDir dir;
+    TextWriter writer;
+    ASSERT_EQ(TextCreate(writer, AsString(dir / "gone.txt")), 0);
+    ASSERT_EQ(TextWriterClose(writer), 0);
+    std::remove((dir / "gone.txt").c_str());
+    EXPECT_EQ(TextCheckWritten(writer, AsString(dir / "gone.txt")), DosError::FileNotFound);
+}
+
 TEST(TextFile, StepsOnAReaderThatIsNotOpenFail)
 {
     TextReader reader;

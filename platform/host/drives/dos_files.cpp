@@ -13,6 +13,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -214,6 +215,20 @@ uint16_t DriveSeek(FileHandle handle, uint32_t position)
         return DosError::InvalidHandle;
     if (lseek(file->descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
         return DosErrorFromHost(errno, HostOperation::Read);
+    return DosError::None;
+}
+
+uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
+{
+    length = 0;
+    const OpenFile* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    const off_t end = lseek(file->descriptor, 0, SEEK_END);
+    if (end < 0)
+        return DosErrorFromHost(errno, HostOperation::Read);
+    // DOS counts a file's length in 32 bits.
+    length = static_cast<uint32_t>(std::min<off_t>(end, UINT32_MAX));
     return DosError::None;
 }
 

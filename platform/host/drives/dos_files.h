@@ -12,6 +12,7 @@ uint16_t DriveCreate(const String& name, FileHandle& handle);
 uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done);
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done);
 uint16_t DriveSeek(FileHandle handle, uint32_t position);
+uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length);
 uint16_t DriveClose(FileHandle handle);
 uint16_t DriveErase(const String& name);
 uint16_t DriveRename(const String& from, const String& to);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// A setting the program cannot take, or a line that cannot be opened.
+constexpr uint8_t ExitBadSetting = 1;
+
 // Sets up the host from the environment (drives, links, screen, keyboard)
 // with the program's arguments (argv[0] excluded).
 void HostStart(const std::vector<std::string>& arguments);

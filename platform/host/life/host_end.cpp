@@ -6,6 +6,7 @@
 #include "platform/file_codes.h"
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/life/host.h"
+#include "platform/host/life/message_copy.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/test_hooks.h"
 #include "platform/host/terminal/terminal_view.h"
@@ -16,7 +17,7 @@ std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 std::string pendingStandardOutput;
 
-void WritePendingStandardOutput()
+void WritePendingStandardOutput(bool screenShown)
 {
     std::string text;
     text.swap(pendingStandardOutput);
@@ -29,6 +30,7 @@ void WritePendingStandardOutput()
             break;
         written += static_cast<size_t>(result);
     }
+    HostCopyReport(text, fd, screenShown);
 }
 
 } // namespace
@@ -45,11 +47,12 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
 void HostEnd(uint8_t exitCode)
 {
     TerminalViewUpdate();
+    const bool screenShown = TerminalViewShowing();
     std::vector<std::function<void()>> actions;
     actions.swap(exitActions);
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
-    WritePendingStandardOutput();
+    WritePendingStandardOutput(screenShown);
     // A run-time "path not found" names a DOS path; the sysop needs the host
     // directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();

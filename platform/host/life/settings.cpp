@@ -7,7 +7,7 @@ namespace {
 HostSettings current;
 }
 
-HostSettings ReadSettingsFromEnvironment()
+HostSettings ReadSettingsFromEnvironment(std::string& error)
 {
     HostSettings settings;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -25,15 +25,20 @@ HostSettings ReadSettingsFromEnvironment()
         if (const char* value = std::getenv(name.c_str()))
             settings.comLinks[port - 1] = value;
     }
-    if (const char* screen = std::getenv("VELLAMORE_SCREEN")) {
+    const char* screen = std::getenv("VELLAMORE_SCREEN");
+    if (screen != nullptr && *screen != '\0') {
         const std::string mode = screen;
         if (mode == "tty")
             settings.screen = ScreenMode::Tty;
         else if (mode == "none")
             settings.screen = ScreenMode::None;
+        else
+            error = "VELLAMORE_SCREEN: bad setting \"" + mode + "\": expected tty or none";
     }
     if (const char* dump = std::getenv("VELLAMORE_SCREEN_DUMP"))
         settings.screenDump = dump;
+    if (const char* charset = std::getenv("VELLAMORE_CHARSET"))
+        settings.charset = charset;
     return settings;
 }
 

@@ -13,9 +13,12 @@ struct HostSettings {
     std::array<std::string, 4> comLinks;
     ScreenMode screen = ScreenMode::Default;
     std::string screenDump;
+    // VELLAMORE_CHARSET: the terminal's character set; empty for the locale's.
+    std::string charset;
 };
 
-HostSettings ReadSettingsFromEnvironment();
+// Sets `error` (naming the variable) for a value the program cannot take.
+HostSettings ReadSettingsFromEnvironment(std::string& error);
 const HostSettings& Settings();
 void SetSettings(const HostSettings& settings);
 

@@ -21,16 +21,16 @@ constexpr uint64_t NanosecondsPerSecond = 1000000000;
 
 void HostSleepUntil(uint64_t deadline)
 {
-    const uint64_t real = HostMonotonicNanoseconds();
     if (HostFakeClockActive()) {
+        const uint64_t real = HostMonotonicNanoseconds();
         // Tests: no lead; the sleep is the clock's advance to what comes first.
         const uint64_t target = std::min(deadline, MachineNextEventTime());
         if (target > real)
             HostAdvanceFakeClock(target - real);
         return;
     }
-    const std::optional<uint64_t> wakeAt = MachinePrepareSleep(deadline);
-    if (!wakeAt)
+    const std::optional<uint64_t> wait = MachinePrepareSleep(deadline);
+    if (!wait)
         return;
 
     std::array<pollfd, 2 * ComCount> descriptors{};
@@ -54,8 +54,8 @@ void HostSleepUntil(uint64_t deadline)
         watch(com, lines[com - 1].wake, POLLIN);
         watch(com, lines[com - 1].writable, POLLOUT);
     }
-    const uint64_t wait = *wakeAt > real ? *wakeAt - real : 0;
-    const timespec pause{static_cast<time_t>(wait / NanosecondsPerSecond), static_cast<long>(wait % NanosecondsPerSecond)};
+    const timespec pause{static_cast<time_t>(*wait / NanosecondsPerSecond),
+                         static_cast<long>(*wait % NanosecondsPerSecond)};
     if (count == 0) {
         nanosleep(&pause, nullptr);
         return;

@@ -1,5 +1,6 @@
 // The start of the host program: settings, drives, signals, the sysop's
 // terminal and keyboard, the COM ports and what the end gives back.
+#include <clocale>
 #include <cstdio>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
+#include "platform/host/terminal/charset.h"
 #include "platform/host/terminal/local_keyboard.h"
 #include "platform/host/terminal/terminal.h"
 #include "platform/host/terminal/terminal_view.h"
@@ -60,7 +62,33 @@ void SetUpTerminalAndKeyboard()
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
-    HostEnd(1);
+    HostEnd(ExitBadSetting);
+}
+
+void RefuseSetting(const std::string& error)
+{
+    std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    HostEnd(ExitBadSetting);
+}
+
+// The terminal's character set is the locale's, or the one the setting names.
+void ChooseCharset(const std::string& setting)
+{
+    std::setlocale(LC_CTYPE, "");
+    std::string error;
+    if (!CharsetSelect(setting, error))
+        RefuseSetting("VELLAMORE_CHARSET: " + error);
+}
+
+// What a flooding caller sent beyond the line's buffer, in one line a port.
+void ReportDroppedBytes()
+{
+    for (int com = 1; com <= ComCount; ++com)
+        if (const uint64_t dropped = MachineReceivedBytesDropped(com))
+            std::fprintf(stderr,
+                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+                         "of the line's rate\n",
+                         com, static_cast<unsigned long long>(dropped));
 }
 
 // A Ctrl-Break or an ending signal gives up the wait of a listening link.
@@ -71,13 +99,22 @@ bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
-    SetSettings(ReadSettingsFromEnvironment());
+    std::string error;
+    SetSettings(ReadSettingsFromEnvironment(error));
+    if (!error.empty())
+        RefuseSetting(error);
+    ChooseCharset(Settings().charset);
     MountDrives(Settings().drives);
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
+    // Before the links open: one that fails after another opened ends the
+    // program, and the opened one is given back as at every end.
+    HostAtExit([] {
+        MachineStop();
+        ReportDroppedBytes();
+    });
     StartComPorts(Settings().comLinks);
-    HostAtExit(MachineStop);
     const std::string dump = Settings().screenDump;
     if (!dump.empty())
         HostAtExit([dump] {

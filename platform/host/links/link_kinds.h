@@ -20,10 +20,13 @@ std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
 // Standard input and standard output of the process.
 std::unique_ptr<Link> OpenStdioLink(std::string& error);
 // A new pseudo-terminal; its slave's path goes to standard error, and the
-// link waits for a caller to open it.
-std::unique_ptr<Link> OpenPtyLink(std::string& error);
+// link waits for a caller to open it; gives up when `giveUp` says so.
+std::unique_ptr<Link> OpenPtyLink(std::string& error, GiveUpWaiting giveUp);
 // A serial device through termios.
 std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error);
 // Telnet on top of a byte link: IAC doubled on send, negotiation taken out
 // of the received stream.
 std::unique_ptr<Link> WrapInTelnet(std::unique_ptr<Link> inner);
+// About a second of the line's rate of what the caller sent, held between
+// the link and the UART; what comes beyond it is read and dropped.
+std::unique_ptr<Link> WrapInModemBuffer(std::unique_ptr<Link> inner);

@@ -82,11 +82,15 @@ bool MakeSlaveRaw(const char* slavePath, std::string& error)
 
 // With no slave open the master polls as hung up; that ends when the caller
 // opens the slave.
-bool WaitForCaller(int master, const char* slavePath, std::string& error)
+bool WaitForCaller(int master, const char* slavePath, std::string& error, GiveUpWaiting giveUp)
 {
     for (;;) {
         if (HangUpSignalled()) {
             error = std::string("hung up while waiting for a caller on ") + slavePath;
+            return false;
+        }
+        if (giveUp != nullptr && giveUp()) {
+            error = std::string("gave up waiting for a caller on ") + slavePath;
             return false;
         }
         pollfd entry{master, POLLIN, 0};
@@ -98,7 +102,7 @@ bool WaitForCaller(int master, const char* slavePath, std::string& error)
 
 } // namespace
 
-std::unique_ptr<Link> OpenPtyLink(std::string& error)
+std::unique_ptr<Link> OpenPtyLink(std::string& error, GiveUpWaiting giveUp)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
@@ -120,7 +124,7 @@ std::unique_ptr<Link> OpenPtyLink(std::string& error)
     }
     std::fprintf(stderr, "vellamore: COM line on %s\n", path.c_str());
     std::fflush(stderr);
-    if (!WaitForCaller(master, path.c_str(), error)) {
+    if (!WaitForCaller(master, path.c_str(), error, giveUp)) {
         close(master);
         return nullptr;
     }

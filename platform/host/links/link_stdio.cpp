@@ -1,21 +1,16 @@
 // The caller on standard input and standard output, as under inetd or a
 // BBS that pipes the line through the door. Standard output then belongs to
 // the caller alone; the host sends its own reports to standard error.
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_terminals.h"
 #include "platform/host/links/link_kinds.h"
 
 namespace {
-
-// The terminal mode the stdio link changed, for RestoreLineTerminals,
-// which a signal handler calls.
-volatile sig_atomic_t stdinChanged = 0;
-termios stdinMode{};
 
 bool IsSocket(int fd)
 {
@@ -76,10 +71,8 @@ public:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         terminalChanged_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-        if (!terminalChanged_)
-            return;
-        stdinMode = savedMode_;
-        stdinChanged = 1;
+        if (terminalChanged_)
+            RememberLineTerminal(STDIN_FILENO, savedMode_);
     }
     // BeforeClose must run while this is still a StdioLink.
     ~StdioLink() override { Close(); }
@@ -90,7 +83,7 @@ protected:
         if (!terminalChanged_)
             return;
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode_);
-        stdinChanged = 0;
+        ForgetLineTerminal(STDIN_FILENO);
         terminalChanged_ = false;
     }
 
@@ -102,9 +95,3 @@ private:
 } // namespace
 
 std::unique_ptr<Link> OpenStdioLink(std::string&) { return std::make_unique<StdioLink>(ChooseDescriptors()); }
-
-void RestoreLineTerminals()
-{
-    if (stdinChanged)
-        tcsetattr(STDIN_FILENO, TCSANOW, &stdinMode);
-}

@@ -76,7 +76,7 @@ public:
     void Close() override { inner_->Close(); }
 
 private:
-    static constexpr std::size_t RawReadSize = 512;
+    static constexpr std::size_t RawReadSize = 4096;
     static constexpr int RawReadsPerCall = 4;
 
     // A reply the line cannot take now is dropped rather than queued: a
@@ -84,7 +84,8 @@ private:
     // Negotiation goes out at once, not with the next batch of data.
     void SendRaw(const std::vector<uint8_t>& bytes)
     {
-        if (!inner_->ClearToSend())
+        // Most requests of a flood need no answer: they cost no look at the line.
+        if (bytes.empty() || !inner_->ClearToSend())
             return;
         for (uint8_t byte : bytes)
             inner_->Send(byte);

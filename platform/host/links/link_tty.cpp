@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/host/links/fd_link.h"
+#include "platform/host/links/line_terminals.h"
 #include "platform/host/links/link_kinds.h"
 #include "platform/host/links/tty_line_settings.h"
 
@@ -18,10 +19,26 @@ namespace {
 
 bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
+// Close waits at most this long for the device to send what it holds
+// before its settings change back.
+constexpr int DrainMilliseconds = 2000;
+constexpr int DrainPollMilliseconds = 10;
+
+int BytesUnsent(int fd)
+{
+    int count = 0;
+    return ioctl(fd, TIOCOUTQ, &count) == 0 ? count : 0;
+}
+
 class TtyLink : public FdLink {
 public:
-    explicit TtyLink(int fd) : FdLink(fd, fd, FdIo::OwnNonBlocking, true)
+    // `found` is the device's settings as the link found them: they are
+    // given back at every end, but with HUPCL off, so that the close keeps
+    // DTR up for the BBS that takes the caller back.
+    TtyLink(int fd, const termios& found) : FdLink(fd, fd, FdIo::OwnNonBlocking, true), givenBack_(found)
     {
+        givenBack_.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+        RememberLineTerminal(fd, givenBack_);
         int status = 0;
         if (ioctl(fd, TIOCMGET, &status) != 0 && NoModemLines(errno))
             modemLines_ = false;
@@ -66,6 +83,14 @@ public:
     }
 
 protected:
+    void BeforeClose() override
+    {
+        for (int waited = 0; waited < DrainMilliseconds && BytesUnsent(readFd()) > 0; waited += DrainPollMilliseconds)
+            usleep(DrainPollMilliseconds * 1000);
+        tcsetattr(readFd(), TCSANOW, &givenBack_);
+        ForgetLineTerminal(readFd());
+    }
+
     bool ModemCarrier() override { return ModemLine(TIOCM_CAR); }
     bool ModemClearToSend() override { return ModemLine(TIOCM_CTS); }
 
@@ -85,6 +110,7 @@ private:
         return false;
     }
 
+    termios givenBack_;
     bool modemLines_ = true;
     int appliedModemControl_ = -1;
     speed_t appliedSpeed_ = B0;
@@ -100,12 +126,13 @@ std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error)
         error = "cannot open " + device + ": " + std::strerror(errno);
         return nullptr;
     }
-    termios mode{};
-    if (tcgetattr(fd, &mode) != 0) {
+    termios found{};
+    if (tcgetattr(fd, &found) != 0) {
         error = device + " is not a serial device: " + std::strerror(errno);
         close(fd);
         return nullptr;
     }
+    termios mode = found;
     cfmakeraw(&mode);
     // CLOCAL: the door reads DCD itself. No HUPCL: closing must not drop DTR,
     // the BBS takes the caller back afterwards. No CRTSCTS: the UART driver
@@ -120,5 +147,5 @@ std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error)
         close(fd);
         return nullptr;
     }
-    return std::make_unique<TtyLink>(fd);
+    return std::make_unique<TtyLink>(fd, found);
 }

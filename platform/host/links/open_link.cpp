@@ -138,7 +138,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
     if (base == "stdio") {
         link = OpenStdioLink(error);
     } else if (base == "pty") {
-        link = OpenPtyLink(error);
+        link = OpenPtyLink(error, giveUp);
     } else if (TakePrefix(base, TcpPrefix, rest)) {
         std::string host, port;
         if (!SplitHostPort(rest, host, port))
@@ -184,7 +184,9 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, G
 
     InstallLineSignalHandlers();
     std::unique_ptr<Link> link = OpenBaseLink(setting, base, options, error, giveUp);
-    if (link == nullptr || !options.telnet)
+    if (link == nullptr)
         return link;
-    return WrapInTelnet(std::move(link));
+    if (options.telnet)
+        link = WrapInTelnet(std::move(link));
+    return WrapInModemBuffer(std::move(link));
 }

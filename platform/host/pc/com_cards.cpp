@@ -78,6 +78,15 @@ ComCards::NextEvent ComCards::Next() const
 
 uint64_t ComCards::NextEventTime() const { return Next().time; }
 
+std::array<ComCards::LineWatch, ComCards::Count> ComCards::LineWatches() const
+{
+    std::array<LineWatch, Count> watches{};
+    for (int index = 0; index < Count; ++index)
+        if (const std::unique_ptr<SerialCard>& card = cards_[index])
+            watches[index] = LineWatch{card->WakeDescriptor(), card->Line().WriteWaitDescriptor()};
+    return watches;
+}
+
 std::optional<uint64_t> ComCards::PrepareSleep(uint64_t deadline)
 {
     const uint64_t real = HostMonotonicNanoseconds();
@@ -97,5 +106,5 @@ std::optional<uint64_t> ComCards::PrepareSleep(uint64_t deadline)
     if (next.time != Never)
         wakeAt = std::min(wakeAt, next.time - next.lead / 8);
     FlushLinks(real);
-    return wakeAt;
+    return wakeAt > real ? wakeAt - real : 0;
 }

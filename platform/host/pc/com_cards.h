@@ -31,12 +31,21 @@ public:
     // that raised an interrupt; gives the time reached. Hands the links what
     // they hold when they have held it long enough.
     uint64_t Service(uint64_t until);
-    // Before the host sleeps towards `deadline`: the time to wake, or none
+    // Before the host sleeps towards `deadline`: how long to sleep, or none
     // when the host is not to sleep (an event is due, or the model runs
     // ahead to an event within its lead). The links get what they hold.
     std::optional<uint64_t> PrepareSleep(uint64_t deadline);
     // The time of the next event of any card; UINT64_MAX when none is due.
     uint64_t NextEventTime() const;
+
+    // What the host watches while it sleeps for a card: a descriptor that
+    // turns readable when the line has news, and one that turns writable
+    // when the line takes bytes the link holds back; -1 for none.
+    struct LineWatch {
+        int wake = -1;
+        int writable = -1;
+    };
+    std::array<LineWatch, Count> LineWatches() const;
 
 private:
     struct NextEvent {

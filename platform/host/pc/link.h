@@ -14,6 +14,9 @@ public:
     // them on (a telnet caller's commands). They took the line's time as
     // data does, so the card waits that long before it asks again.
     virtual std::size_t TakeUndeliveredCount() { return 0; }
+    // Bytes the caller sent that the link dropped because more than about a
+    // second of the line's rate waited, as a modem's buffer drops them.
+    virtual std::uint64_t ReceivedBytesDropped() const { return 0; }
     // Sends one byte. The link may hold it back to send it with others:
     // until Flush, or until it holds a batch.
     virtual void Send(uint8_t byte) = 0;

@@ -166,6 +166,12 @@ void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace
 
 void MachineStop() { TheMachine().cards.CloseLines(); }
 
+std::uint64_t MachineReceivedBytesDropped(int com)
+{
+    SerialCard* card = CardAt(com);
+    return card != nullptr ? card->Line().ReceivedBytesDropped() : 0;
+}
+
 bool MachineHasLinks() { return TheMachine().cards.Any(); }
 
 void MachineDeliverInterrupts()
@@ -191,14 +197,7 @@ std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline) { return TheMachi
 
 uint64_t MachineNextEventTime() { return TheMachine().cards.NextEventTime(); }
 
-std::array<MachineLineWatch, ComCount> MachineLineWatches()
-{
-    std::array<MachineLineWatch, ComCount> watches{};
-    for (int com = 1; com <= ComCount; ++com)
-        if (SerialCard* card = CardAt(com))
-            watches[com - 1] = MachineLineWatch{card->WakeDescriptor(), card->Line().WriteWaitDescriptor()};
-    return watches;
-}
+std::array<MachineLineWatch, ComCount> MachineLineWatches() { return TheMachine().cards.LineWatches(); }
 
 void MachineLineHasNews(int com)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/far_pointer.h"
+#include "platform/host/pc/com_cards.h"
 #include "platform/uart_registers.h"
 
 class Link;
@@ -26,6 +27,8 @@ void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq = 0);
 UartModel* MachineUart(int com);
 // Closes the links (at the end of the program).
 void MachineStop();
+// Bytes the caller on COMn sent that its line dropped (see Link).
+std::uint64_t MachineReceivedBytesDropped(int com);
 // Whether any COM port has a line to a caller.
 bool MachineHasLinks();
 
@@ -44,20 +47,15 @@ void MachineSetVector(uint8_t vector, FarPointer handler);
 // `handler`: a vector that holds it runs `handler` when its interrupt comes.
 FarPointer MachineSerialEntry(void (*handler)());
 
-// Before the host sleeps until `deadline`: the time to wake, or none when
+// Before the host sleeps until `deadline`: how long to sleep, or none when
 // it is not to sleep. See ComCards::PrepareSleep.
 std::optional<uint64_t> MachinePrepareSleep(uint64_t deadline);
 // When something the program can see happens next on a line; UINT64_MAX
 // when nothing is due.
 uint64_t MachineNextEventTime();
-// What the host watches while it sleeps for COMn: a descriptor that turns
-// readable when the line has news, and one that turns writable when the
-// line takes bytes the link holds back; -1 for none.
-struct MachineLineWatch {
-    int wake = -1;
-    int writable = -1;
-};
-std::array<MachineLineWatch, Uart::ComPortCount> MachineLineWatches();
+// What the host watches while it sleeps, COM1 first (ComCards::LineWatch).
+using MachineLineWatch = ComCards::LineWatch;
+std::array<MachineLineWatch, ComCards::Count> MachineLineWatches();
 // COMn's line has news: the card asks it at its next service.
 void MachineLineHasNews(int com);
 

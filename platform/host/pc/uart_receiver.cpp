@@ -10,7 +10,6 @@ constexpr uint64_t NanosecondsPerSecond = 1000000000;
 // The receiver reports a time-out when no character came in or went out of
 // the FIFO for four character times.
 constexpr uint64_t TimeoutCharacters = 4;
-constexpr uint8_t StartBits = 1;
 
 } // namespace
 
@@ -29,10 +28,7 @@ std::size_t UartModel::TriggerLevel() const
 
 uint64_t UartModel::CharacterNanoseconds() const
 {
-    const uint64_t dataBits = Uart::LcrShortestWord + (lineControl_ & Uart::LcrWordLengthMask);
-    const uint64_t parityBits = (lineControl_ & Uart::LcrParityEnable) != 0 ? 1 : 0;
-    const uint64_t stopBits = (lineControl_ & Uart::LcrTwoStopBits) != 0 ? 2 : 1;
-    const uint64_t bits = StartBits + dataBits + parityBits + stopBits;
+    const uint64_t bits = Uart::BitsPerCharacter(lineControl_);
     // A divisor of 0 stops a real chip's rate generator; it is timed as 1 here.
     const uint64_t divisor = Divisor() == 0 ? 1 : Divisor();
     return bits * divisor * NanosecondsPerSecond / Uart::DivisorClockRate;

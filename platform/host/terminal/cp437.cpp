@@ -29,9 +29,18 @@ constexpr std::array<char16_t, 256> Cp437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The plain character closest to each glyph, 64 codes a line.
+constexpr char Plain[] =
+    " oo*****#o#*****><|!PS-|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>###|++++++|+++++"
+    "++++-++++++++-+++++++++++++#####aBGnEoutOOOd8oen=+><||/~o..vn2* ";
+
 } // namespace
 
 char16_t Cp437Glyph(uint8_t code) { return Cp437[code]; }
+
+char Cp437PlainGlyph(uint8_t code) { return Plain[code]; }
 
 int Cp437FromUnicode(char32_t codePoint)
 {

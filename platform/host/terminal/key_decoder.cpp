@@ -255,6 +255,13 @@ std::size_t KeyDecoder::Ground(uint8_t byte, uint8_t codes[MaxCodes])
         codes[0] = byte == Del ? Bs : byte;
         return 1;
     }
+    if (eightBit_ != nullptr) {
+        const int code = eightBit_(byte);
+        if (code < 0)
+            return 0;
+        codes[0] = static_cast<uint8_t>(code);
+        return 1;
+    }
     return StartUtf8(byte);
 }
 

@@ -3,7 +3,7 @@
 // a character in code page 437, or 0 followed by the scan code of an
 // extended key. It reads the usual xterm and VT forms of the cursor keys,
 // Home, End, Insert, Delete, Page Up and Down and F1 to F12, with their
-// Shift, Ctrl and Alt modifiers, and UTF-8 text. A character without a code
+// Shift, Ctrl and Alt modifiers, and UTF-8 text (or an 8-bit set's text). A character without a code
 // page 437 glyph, an unknown sequence and invalid UTF-8 give nothing; an
 // unfinished sequence is never given in part.
 #include <cstddef>
@@ -14,6 +14,12 @@ public:
     // Most codes one byte can complete: an extended key, or a lone ESC and
     // the control byte that followed it.
     static constexpr std::size_t MaxCodes = 2;
+
+    // The code page 437 code of a byte from 128 up that a terminal with an
+    // 8-bit character set types, or -1 when it has none.
+    using EightBitKey = int (*)(uint8_t byte);
+    // Such a terminal's bytes from 128 up are its characters, not UTF-8.
+    void UseEightBitSet(EightBitKey keyOf) { eightBit_ = keyOf; }
 
     // Takes the terminal's next byte; puts the PC key codes it completes
     // into `codes` and gives their number.
@@ -39,6 +45,7 @@ private:
     void StartSequence();
 
     State state_ = State::Ground;
+    EightBitKey eightBit_ = nullptr;
     // Escape sequences: up to two numeric parameters; `spoiled` marks a
     // form no key uses (private markers, intermediates, long numbers).
     uint16_t parameters_[MaxParameters] = {};

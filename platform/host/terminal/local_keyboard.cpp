@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "base/control_codes.h"
+#include "platform/host/terminal/charset.h"
 #include "platform/host/terminal/key_decoder.h"
 
 namespace {
@@ -40,6 +41,7 @@ void KeyboardUse(int fd, bool isTerminal)
 {
     keyboardFd = fd;
     fromTerminal = isTerminal;
+    decoder.UseEightBitSet(isTerminal && !CharsetIsUtf8() ? CharsetKeyCode : nullptr);
 }
 
 void KeyboardInstallBreakHandler()

@@ -8,10 +8,11 @@ void TerminalViewStart(int fd);
 bool TerminalViewShowing();
 // Redraws the cells and cursor that changed since the last refresh.
 void TerminalViewRefresh();
-// Redraws when the view shows and the cell memory changed since.
+// Redraws when the view shows and the cell memory or the terminal's size
+// changed since.
 void TerminalViewUpdate();
 // Leaves the last image on the terminal, with plain colours and the cursor
-// shown on the line below it.
+// shown in column 1 of the row that shows PC row 24.
 void TerminalViewStop();
 // Rings the terminal's bell.
 void TerminalViewBell();

@@ -7,13 +7,16 @@
 //   VELLAMORE_FAULT_STEP  the step (from 1) that fails
 //   VELLAMORE_FAULT_AT    or the first call of this kind on this name that
 //                         fails ("open tnew.dat")
-//   VELLAMORE_FAULT       how it fails: ENOSPC, EIO or EMFILE (the call
-//                         returns -1 with that errno), short (a write puts
-//                         half its bytes), kill-before or kill-after (the
-//                         process is killed before or after the real call),
-//                         pause (the call waits VELLAMORE_FAULT_PAUSE_MS,
-//                         1500 unless set, then runs: a window for a test
-//                         to act in the middle of the program's work)
+//   VELLAMORE_FAULT       how it fails: an errno name of NamedErrors below
+//                         (the call returns -1 with that errno), short (a
+//                         write puts half its bytes), lie (a write puts
+//                         half its bytes and says it put them all, as a
+//                         disk that fails only at a later flush), kill-before or
+//                         kill-after (the process is killed before or after
+//                         the real call), pause (the call waits
+//                         VELLAMORE_FAULT_PAUSE_MS, 1500 unless set, then
+//                         runs: a window for a test to act in the middle of
+//                         the program's work)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -32,7 +35,7 @@ namespace {
 
 constexpr int MaxWatched = 1024;
 
-enum class Fault { None, Error, Short, KillBefore, KillAfter, Pause };
+enum class Fault { None, Error, Short, Lie, KillBefore, KillAfter, Pause };
 
 struct Settings {
     bool loaded = false;
@@ -47,6 +50,18 @@ struct Settings {
 };
 
 Settings settings;
+
+struct NamedError {
+    const char* name;
+    int value;
+};
+
+// The errno values a test may have a call fail with, by their names.
+constexpr NamedError NamedErrors[] = {
+    {"ENOENT", ENOENT}, {"ENOTDIR", ENOTDIR}, {"ELOOP", ELOOP},   {"EMFILE", EMFILE}, {"EACCES", EACCES},
+    {"EXDEV", EXDEV},   {"EROFS", EROFS},     {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EIO", EIO},
+    {"ESTALE", ESTALE},
+};
 long stepCount = 0;
 // The watched name of each open descriptor; empty when not watched.
 char watched[MaxWatched][64];
@@ -75,17 +90,17 @@ void Load()
     const char* fault = std::getenv("VELLAMORE_FAULT");
     if (fault == nullptr)
         return;
-    if (std::strcmp(fault, "ENOSPC") == 0) {
-        settings.fault = Fault::Error;
-        settings.error = ENOSPC;
-    } else if (std::strcmp(fault, "EIO") == 0) {
-        settings.fault = Fault::Error;
-        settings.error = EIO;
-    } else if (std::strcmp(fault, "EMFILE") == 0) {
-        settings.fault = Fault::Error;
-        settings.error = EMFILE;
-    } else if (std::strcmp(fault, "short") == 0) {
+    for (const NamedError& named : NamedErrors) {
+        if (std::strcmp(fault, named.name) == 0) {
+            settings.fault = Fault::Error;
+            settings.error = named.value;
+            return;
+        }
+    }
+    if (std::strcmp(fault, "short") == 0) {
         settings.fault = Fault::Short;
+    } else if (std::strcmp(fault, "lie") == 0) {
+        settings.fault = Fault::Lie;
     } else if (std::strcmp(fault, "kill-before") == 0) {
         settings.fault = Fault::KillBefore;
     } else if (std::strcmp(fault, "kill-after") == 0) {
@@ -258,6 +273,10 @@ ssize_t write(int fd, const void* buffer, size_t count)
     const Fault fault = Step("write", name);
     if (fault == Fault::Short && count > 1)
         return real(fd, buffer, count / 2);
+    if (fault == Fault::Lie) {
+        const ssize_t put = real(fd, buffer, count / 2);
+        return put < 0 ? put : static_cast<ssize_t>(count);
+    }
     return Faulted(fault, [&] { return real(fd, buffer, count); });
 }
 

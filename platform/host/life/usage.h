@@ -1,0 +1,35 @@
+#pragma once
+// What `vellamore --help` and `--version` print: the command line, every
+// setting and link option, every exit code.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct UsageItem {
+    const char* name;
+    const char* meaning;
+};
+
+struct ExitCodeItem {
+    const char* code; // a number, or "n" for the error number of a run-time error
+    const char* meaning;
+};
+
+// The program's arguments and options, its environment settings with the
+// options a link setting takes, and its exit codes.
+struct UsageTables {
+    const UsageItem* arguments;
+    std::size_t argumentCount;
+    const UsageItem* settings;
+    std::size_t settingCount;
+    const ExitCodeItem* exitCodes;
+    std::size_t exitCodeCount;
+};
+const UsageTables& Usage();
+
+std::string HelpText();
+std::string VersionText();
+
+// True when the arguments ask for the help or the version, which has then
+// been written to standard output.
+bool AnswerHelpOrVersion(int argc, char** argv);

@@ -1,0 +1,1 @@
+// Refused: a source file without its line in the map.

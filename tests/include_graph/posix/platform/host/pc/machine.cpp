@@ -1,0 +1,2 @@
+// Refused: the PC model includes a POSIX header.
+#include <unistd.h>

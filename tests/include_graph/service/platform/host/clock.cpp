@@ -1,0 +1,2 @@
+// The face file of platform/clock.h.
+#include "platform/clock.h"
