@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
+
 namespace {
 
 sockaddr_in Loopback(uint16_t port)
@@ -30,8 +32,27 @@ int ListenOnLoopback(uint16_t& port)
     return fd;
 }
 
+// A port the door is told to listen on is free only until the door binds
+// it. The kernel hands out ports for outgoing connections (and for a bind to
+// port 0) from its ephemeral range, where the many loopback dials of the
+// tests running side by side would take it back meanwhile. So the port is
+// drawn from below that range, at random, so that two tests rarely draw the
+// same one.
 uint16_t FreeLoopbackPort()
 {
+    constexpr uint16_t FirstPort = 20000;
+    constexpr uint16_t PortCount = 12000;
+    static std::mt19937 draw{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, PortCount - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint16_t port = static_cast<uint16_t>(FirstPort + pick(draw));
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(port);
+        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        if (bound)
+            return port;
+    }
     uint16_t port = 0;
     close(ListenOnLoopback(port));
     return port;

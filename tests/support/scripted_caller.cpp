@@ -1,5 +1,7 @@
 #include "tests/support/scripted_caller.h"
 
+#include "tests/support/loopback.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -69,7 +71,7 @@ std::unique_ptr<ScriptedCaller> ScriptedCaller::WaitingForTheDoor(std::vector<Ca
 std::unique_ptr<ScriptedCaller> ScriptedCaller::DialingTheDoor(std::vector<CallerStep> script)
 {
     std::unique_ptr<ScriptedCaller> caller(new ScriptedCaller(Mode::Dialing, std::move(script)));
-    close(BoundLoopbackSocket(caller->port_));
+    caller->port_ = FreeLoopbackPort();
     caller->setting_ = "listen:127.0.0.1:" + std::to_string(caller->port_);
     caller->thread_ = std::thread([raw = caller.get()] { raw->Run(); });
     return caller;

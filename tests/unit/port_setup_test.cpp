@@ -203,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, SetBaudTrace,
                                            BaudCase{9600, 12, 0}, BaudCase{19200, 6, 0}, BaudCase{115200, 1, 0},
                                            BaudCase{14400, 8, 0}, BaudCase{38400, 3, 0},
                                            // Above the clock the line runs at its fastest rate.
-                                           BaudCase{230400, 1, 0}),
+                                           BaudCase{230400, 1, 0},
+                                           // Below 2 bps (a negative rate too) the quotient reaches
+                                           // the latch cut to its low 16 bits.
+                                           BaudCase{1, 0x00, 0xC2}, BaudCase{-2400, 0xD0, 0xFF}),
                          NameOfCase);
 
 TEST_F(SerialDriver, SetBaudWithRateZeroLeavesTheDivisor)

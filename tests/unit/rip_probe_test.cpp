@@ -74,12 +74,12 @@ TEST_F(RipProbe, RipTerminalAnswerIsReadToTheEnd)
 }
 
 // The wait for a first answer byte follows the caller's connect rate, also
-// when the port runs at a locked rate: 54 tick changes from 2400 on, 108
-// below it.
+// when line 5 locks the port at another rate: 54 tick changes from 2400 on,
+// 108 below it.
 struct AnswerWaitCase {
     const char* name;
     int32_t connectRate; // BaudRate
-    int32_t portRate;    // the locked rate the port runs at, or the connect rate
+    int32_t lockedRate;  // LockedBaud, the port's rate when not 0
     uint32_t tickChanges;
 };
 
@@ -91,7 +91,8 @@ TEST_P(RipAnswerWait, WaitsForTheFirstByteAsLongAsTheConnectRateSays)
 {
     const AnswerWaitCase& c = GetParam();
     DoorInfo.BaudRate = c.connectRate;
-    SetLineParams(c.portRate, 8, 0, 1);
+    DoorInfo.LockedBaud = c.lockedRate;
+    SetLineParams(c.lockedRate != 0 ? c.lockedRate : c.connectRate, 8, 0, 1);
     NoteProbeSent();
     EXPECT_FALSE(DetectRip());
     EXPECT_EQ(line->fromDoor, RipQuery);
@@ -99,10 +100,10 @@ TEST_P(RipAnswerWait, WaitsForTheFirstByteAsLongAsTheConnectRateSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RipAnswerWait,
-                         ::testing::Values(AnswerWaitCase{"At1200", 1200, 1200, 108},
-                                           AnswerWaitCase{"At2399", 2399, 2399, 108},
-                                           AnswerWaitCase{"At2400", 2400, 2400, 54},
-                                           AnswerWaitCase{"At19200", 19200, 19200, 54},
+                         ::testing::Values(AnswerWaitCase{"At1200", 1200, 0, 108},
+                                           AnswerWaitCase{"At2399", 2399, 0, 108},
+                                           AnswerWaitCase{"At2400", 2400, 0, 54},
+                                           AnswerWaitCase{"At19200", 19200, 0, 54},
                                            AnswerWaitCase{"At1200OnAPortLockedAt19200", 1200, 19200, 108},
                                            AnswerWaitCase{"At2400OnAPortLockedAt19200", 2400, 19200, 54},
                                            AnswerWaitCase{"At19200OnAPortLockedAt1200", 19200, 1200, 54}),
