@@ -36,14 +36,6 @@ void TrimSpaces(String& text)
         --text.length;
 }
 
-uint16_t ReadNumber(const String& text, uint8_t& at)
-{
-    uint16_t number = 0;
-    for (; at < text.length && IsDigit(text[at]); ++at)
-        number = static_cast<uint16_t>(number * 10u + (text[at] - '0'));
-    return number;
-}
-
 uint16_t TakeNumber(String& text)
 {
     uint8_t taken = 0;

@@ -53,16 +53,7 @@ void Put(uint8_t ch)
     ConsolePutCharUnchecked(ch);
 }
 
-// Coordinates are worked out in 16 bits (a step back is the step's two's
-// complement); the console takes the low 8 bits of each and ignores a place
-// outside the window.
-void MoveBy(uint16_t columns, uint16_t rows)
-{
-    const uint16_t column = static_cast<uint16_t>(ConsoleColumn() + columns);
-    const uint16_t row = static_cast<uint16_t>(ConsoleRow() + rows);
-    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
-}
-
+// A step back is the step's two's complement in 16 bits.
 uint16_t Back(uint16_t step) { return static_cast<uint16_t>(0u - step); }
 
 void PutTab()
@@ -123,16 +114,16 @@ void RunBracketSequence(uint8_t final)
 {
     switch (final) {
     case 'A':
-        MoveBy(0, Back(1));
+        ConsoleMoveBy(0, Back(1));
         return;
     case 'B':
-        MoveBy(0, 1);
+        ConsoleMoveBy(0, 1);
         return;
     case 'C':
-        MoveBy(1, 0);
+        ConsoleMoveBy(1, 0);
         return;
     case 'D':
-        MoveBy(Back(1), 0);
+        ConsoleMoveBy(Back(1), 0);
         return;
     case 'H':
     case 'F':
@@ -190,8 +181,6 @@ struct ParameterReader {
     const String& text;
     uint8_t at;
 
-    bool AtDigit() const { return at < text.length && IsDigit(text[at]); }
-
     uint16_t TakeNumber() { return ReadNumber(text, at); }
 
     bool TakeSeparator()
@@ -203,52 +192,91 @@ struct ParameterReader {
     }
 };
 
+// The longest colour sequence that the door builds has five fields.
+constexpr uint8_t FieldsKept = 6;
 
-void SetColours(ParameterReader& parameters)
+// A parameter text read in one pass: its fields (separated by ";", each the
+// number of its digits, an empty one 0), the first FieldsKept of them kept;
+// how many there are; whether the second one has digits.
+struct Fields {
+    uint16_t values[FieldsKept];
+    uint8_t count;
+    bool secondHasDigits;
+};
+
+// Reads the fields of the parameter text from `at` on; gives where the text
+// stopped (at its final byte, or at the end of `text`).
+uint8_t ReadFields(const String& text, uint8_t at, Fields& fields)
 {
+    fields.count = 0;
+    fields.secondHasDigits = false;
+    ParameterReader reader{text, at};
+    do {
+        const uint8_t start = reader.at;
+        const uint16_t number = reader.TakeNumber();
+        if (fields.count < FieldsKept)
+            fields.values[fields.count] = number;
+        if (fields.count == 1)
+            fields.secondHasDigits = reader.at != start;
+        ++fields.count;
+    } while (reader.TakeSeparator());
+    return reader.at;
+}
+
+// Every field is a colour code, applied first to last.
+void SetColours(const Fields& fields, ParameterReader parameters)
+{
+    if (fields.count <= FieldsKept) {
+        for (uint8_t i = 0; i < fields.count; ++i)
+            ApplyColourCode(fields.values[i]);
+        return;
+    }
     do {
         ApplyColourCode(parameters.TakeNumber());
     } while (parameters.TakeSeparator());
 }
 
-void MoveToRowAndColumn(ParameterReader& parameters)
+// The row is the first field; without a second one the column is 1, and a
+// second one without digits moves nothing.
+void MoveToRowAndColumn(const Fields& fields)
 {
-    const uint16_t row = parameters.TakeNumber();
-    if (!parameters.TakeSeparator()) {
-        ConsoleMoveTo(1, static_cast<uint8_t>(row));
+    const uint8_t row = static_cast<uint8_t>(fields.values[0]);
+    if (fields.count == 1) {
+        ConsoleMoveTo(1, row);
         return;
     }
-    if (!parameters.AtDigit())
+    if (!fields.secondHasDigits)
         return;
-    const uint16_t column = parameters.TakeNumber();
-    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+    ConsoleMoveTo(static_cast<uint8_t>(fields.values[1]), row);
 }
 
-void RunSequence(uint8_t final, ParameterReader parameters)
+// `parameters` is the parameter text that `fields` were read from.
+void RunSequence(uint8_t final, const Fields& fields, ParameterReader parameters)
 {
+    const uint16_t first = fields.values[0];
     switch (final) {
     case 'A':
-        MoveBy(0, Back(parameters.TakeNumber()));
+        ConsoleMoveBy(0, Back(first));
         return;
     case 'B':
-        MoveBy(0, parameters.TakeNumber());
+        ConsoleMoveBy(0, first);
         return;
     case 'C':
-        MoveBy(parameters.TakeNumber(), 0);
+        ConsoleMoveBy(first, 0);
         return;
     case 'D':
-        MoveBy(Back(parameters.TakeNumber()), 0);
+        ConsoleMoveBy(Back(first), 0);
         return;
     case 'H':
     case 'F':
-        MoveToRowAndColumn(parameters);
+        MoveToRowAndColumn(fields);
         return;
     case 'J':
-        if (parameters.TakeNumber() == ClearWholeWindow)
+        if (first == ClearWholeWindow)
             ConsoleClearWindow();
         return;
     case 'm':
-        SetColours(parameters);
+        SetColours(fields, parameters);
         return;
     default:
         return;
@@ -266,7 +294,9 @@ void StepParameters(uint8_t ch)
         EscBuffer.Append(ch);
         return;
     }
-    RunSequence(ch, {EscBuffer, IntroducerLength});
+    Fields fields;
+    ReadFields(EscBuffer, IntroducerLength, fields);
+    RunSequence(ch, fields, {EscBuffer, IntroducerLength});
     EscBuffer.Clear();
 }
 
@@ -313,10 +343,11 @@ uint8_t TakeSequence(const String& text, uint8_t at)
         RunBracketSequence(text[parameters]);
         return IntroducerLength + 1;
     }
-    const uint8_t final = static_cast<uint8_t>(parameters + ParameterRun(text, parameters));
+    Fields fields;
+    const uint8_t final = ReadFields(text, parameters, fields);
     if (final >= text.length)
         return 0;
-    RunSequence(text[final], {text, parameters});
+    RunSequence(text[final], fields, {text, parameters});
     return static_cast<uint8_t>(final - at + 1);
 }
 

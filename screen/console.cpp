@@ -174,6 +174,13 @@ void ConsoleMoveTo(uint8_t column, uint8_t row)
     SyncCursor();
 }
 
+void ConsoleMoveBy(uint16_t columns, uint16_t rows)
+{
+    const uint16_t column = static_cast<uint16_t>(ConsoleColumn() + columns);
+    const uint16_t row = static_cast<uint16_t>(ConsoleRow() + rows);
+    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+}
+
 uint8_t ConsoleColumn() { return static_cast<uint8_t>(cursorX - windowLeft + 1); }
 
 uint8_t ConsoleRow() { return static_cast<uint8_t>(cursorY - windowTop + 1); }

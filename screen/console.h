@@ -19,6 +19,9 @@ void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom);
 void ConsoleClearWindow();
 void ConsoleClearToEol();
 void ConsoleMoveTo(uint8_t column, uint8_t row);
+// ConsoleMoveTo of the cursor's column and row plus these steps, worked out
+// in 16 bits, of which the low 8 bits of each count.
+void ConsoleMoveBy(uint16_t columns, uint16_t rows);
 uint8_t ConsoleColumn();
 uint8_t ConsoleRow();
 // Ctrl-Break is taken at the console's next output or input: the console
