@@ -16,9 +16,10 @@ configure: deps
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Every benchmark under bench/, each printing its figures and ratios.
-bench: configure
-	@tools/run-benchmarks.sh $(BUILD)
+# Every benchmark under bench/, measured on a Release build of its own,
+# each printing its figures and ratios.
+bench: deps
+	@tools/run-benchmarks.sh $(BUILD)-release
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore

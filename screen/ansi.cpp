@@ -157,21 +157,56 @@ void StepBracket(uint8_t ch)
 using namespace TextAttribute;
 
 
+// What a colour code does to LocalAttr: the bits it keeps and the bits it
+// then sets.
+struct ColourChange {
+    uint8_t keep;
+    uint8_t set;
+};
+
+constexpr uint8_t AllBits = 0xFF;
+
+constexpr ColourChange ChangeOf(uint16_t code)
+{
+    if (code == AnsiResetCode)
+        return {0, PlainAttr};
+    if (code == AnsiBrightCode)
+        return {AllBits, BrightBit};
+    if (code == AnsiBlinkCode)
+        return {AllBits, BlinkBit};
+    if (code >= AnsiForegroundCode && code < AnsiForegroundCode + ColourCount)
+        return {static_cast<uint8_t>(~ForegroundBits), AnsiColourOrder[code - AnsiForegroundCode]};
+    if (code >= AnsiBackgroundCode && code < AnsiBackgroundCode + ColourCount)
+        return {static_cast<uint8_t>(~BackgroundBits),
+                static_cast<uint8_t>(AnsiColourOrder[code - AnsiBackgroundCode] << BackgroundShift)};
+    return {AllBits, 0};
+}
+
+// Every code from here on has no effect.
+constexpr uint16_t ColourCodeLimit = AnsiBackgroundCode + ColourCount;
+
+// The change of every code below the limit, looked up rather than decided
+// code by code.
+struct ColourChanges {
+    ColourChange byCode[ColourCodeLimit];
+};
+
+constexpr ColourChanges MakeColourChanges()
+{
+    ColourChanges changes{};
+    for (uint16_t code = 0; code < ColourCodeLimit; ++code)
+        changes.byCode[code] = ChangeOf(code);
+    return changes;
+}
+
+constexpr ColourChanges ColourChangeTable = MakeColourChanges();
+
 void ApplyColourCode(uint16_t code)
 {
-    if (code == AnsiResetCode) {
-        LocalAttr = PlainAttr;
-    } else if (code == AnsiBrightCode) {
-        LocalAttr = static_cast<uint8_t>(LocalAttr | BrightBit);
-    } else if (code == AnsiBlinkCode) {
-        LocalAttr = static_cast<uint8_t>(LocalAttr | BlinkBit);
-    } else if (code >= AnsiForegroundCode && code < AnsiForegroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - AnsiForegroundCode];
-        LocalAttr = static_cast<uint8_t>((LocalAttr & ~ForegroundBits) | colour);
-    } else if (code >= AnsiBackgroundCode && code < AnsiBackgroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - AnsiBackgroundCode];
-        LocalAttr = static_cast<uint8_t>((LocalAttr & ~BackgroundBits) | (colour << BackgroundShift));
-    }
+    if (code >= ColourCodeLimit)
+        return;
+    const ColourChange change = ColourChangeTable.byCode[code];
+    LocalAttr = static_cast<uint8_t>((LocalAttr & change.keep) | change.set);
 }
 
 // A sequence's parameter text, read from its front: the digits and
@@ -301,24 +336,56 @@ void StepParameters(uint8_t ch)
 }
 
 // The bytes that the Idle state shows as glyphs: all but NUL, BEL, BS, TAB,
-// LF, FF, CR, ESC and DEL. One bit a control code below the blank.
-constexpr uint32_t ControlBit(uint8_t code) { return uint32_t{1} << code; }
-constexpr uint32_t IdleControls = ControlBit(Nul) | ControlBit(Bel) | ControlBit(Bs) | ControlBit(Tab) |
-                                  ControlBit(Lf) | ControlBit(Ff) | ControlBit(Cr) | ControlBit(Esc);
-
-bool IsIdleGlyph(uint8_t ch)
+// LF, FF, CR, ESC and DEL.
+constexpr bool ShownByIdle(uint8_t ch)
 {
-    if (ch >= Blank)
-        return ch != Del;
-    return (IdleControls >> ch & 1) == 0;
+    switch (ch) {
+    case Nul:
+    case Bel:
+    case Bs:
+    case Tab:
+    case Lf:
+    case Ff:
+    case Cr:
+    case Esc:
+    case Del:
+        return false;
+    default:
+        return true;
+    }
 }
+
+// One bit a byte value: byte ch is bit ch % 8 of bits[ch / 8].
+struct ByteSet {
+    static constexpr uint8_t ByteShift = 3;
+    static constexpr uint8_t BitOfByte = 7;
+    uint8_t bits[256 >> ByteShift];
+
+    constexpr bool Has(uint8_t ch) const { return (bits[ch >> ByteShift] >> (ch & BitOfByte) & 1) != 0; }
+
+    constexpr void Add(uint8_t ch)
+    {
+        bits[ch >> ByteShift] = static_cast<uint8_t>(bits[ch >> ByteShift] | 1 << (ch & BitOfByte));
+    }
+};
+
+constexpr ByteSet MakeIdleGlyphs()
+{
+    ByteSet set{};
+    for (uint16_t ch = 0; ch <= 0xFF; ++ch)
+        if (ShownByIdle(static_cast<uint8_t>(ch)))
+            set.Add(static_cast<uint8_t>(ch));
+    return set;
+}
+
+constexpr ByteSet IdleGlyphs = MakeIdleGlyphs();
 
 // How many bytes from `at` on the Idle state would show one by one as
 // glyphs; they go to the console as one run.
 uint8_t GlyphRun(const String& text, uint8_t at)
 {
     uint8_t end = at;
-    while (end < text.length && IsIdleGlyph(text.chars[end]))
+    while (end < text.length && IdleGlyphs.Has(text.chars[end]))
         ++end;
     return static_cast<uint8_t>(end - at);
 }
@@ -331,12 +398,12 @@ uint8_t ParameterRun(const String& text, uint8_t at)
     return static_cast<uint8_t>(end - at);
 }
 
-// A whole sequence ESC "[" ... final in the text from `at` on runs from the
-// text, as the steps would run it from EscBuffer; gives the bytes taken, 0
-// when the text holds no whole sequence there.
+// A whole sequence ESC "[" ... final in the text from `at` (an ESC) on runs
+// from the text, as the steps would run it from EscBuffer; gives the bytes
+// taken, 0 when the text holds no whole sequence there.
 uint8_t TakeSequence(const String& text, uint8_t at)
 {
-    if (text.length - at <= IntroducerLength || text[at] != Esc || text[at + 1] != OpenBracket)
+    if (text.length - at <= IntroducerLength || text[at + 1] != OpenBracket)
         return 0;
     const uint8_t parameters = static_cast<uint8_t>(at + IntroducerLength);
     if (!IsDigit(text[parameters])) {
@@ -359,13 +426,14 @@ uint8_t TakeRun(const String& text, uint8_t at)
 {
     switch (CurrentState()) {
     case EscState::Idle: {
+        if (text[at] == Esc)
+            return TakeSequence(text, at);
         const uint8_t run = GlyphRun(text, at);
         if (run > 0) {
             LookForBreakOnce();
             ConsolePutGlyphs(&text.chars[at], run);
-            return run;
         }
-        return TakeSequence(text, at);
+        return run;
     }
     case EscState::Parameters: {
         const uint8_t run = ParameterRun(text, at);
