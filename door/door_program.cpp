@@ -4,6 +4,7 @@
 #include "base/program_version.h"
 #include "base/text_attribute.h"
 #include "door/give_back.h"
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/video.h"
@@ -40,6 +41,9 @@ void DoorStartup()
     ApplyFirstNameRule();
     if (ArgumentCount() >= 2)
         ApplyIrqArgument();
+    // A caller on line has this long; a line that still waits for him waits no longer.
+    if (DoorInfo.BaudRate != 0)
+        WaitForCaller(DoorInfo.MinutesLeft);
     OpenPort(DoorInfo.ComPort);
     SetLineParams(DoorInfo.LockedBaud != 0 ? DoorInfo.LockedBaud : DoorInfo.BaudRate, LineDataBits,
                   LineParityNone, LineStopBits);

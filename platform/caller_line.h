@@ -17,3 +17,8 @@ CallerLineResult AttachCallerSocket(int32_t handle);
 // Whether the machine's own settings put a line on COM1: a call that the
 // drop file calls local then goes on that line, as the sysop set it up.
 bool CallerLineSet();
+// A line that still waits for its caller (a listening one) waits for him
+// now, at most `minutes`, the time the call has left (or the line's own
+// time-out). A line still without its caller then has no carrier, and the
+// door ends as when a caller hangs up.
+void WaitForCaller(int16_t minutes);

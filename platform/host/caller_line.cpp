@@ -1,6 +1,10 @@
-// The caller's socket handed down by the BBS becomes COM1.
+// The caller's socket handed down by the BBS becomes COM1; a listening
+// line waits for its caller.
 #include "platform/caller_line.h"
 
+#include <cstdio>
+
+#include "platform/host/life/end_signals.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
@@ -8,6 +12,7 @@
 namespace {
 
 constexpr int CallerCom = 1;
+constexpr uint32_t SecondsPerMinute = 60;
 
 } // namespace
 
@@ -23,3 +28,16 @@ CallerLineResult AttachCallerSocket(int32_t handle)
 }
 
 bool CallerLineSet() { return MachineUart(CallerCom) != nullptr; }
+
+void WaitForCaller(int16_t minutes)
+{
+    const uint32_t seconds = minutes > 0 ? static_cast<uint32_t>(minutes) * SecondsPerMinute : 0;
+    for (int com = 1; com <= Uart::ComPortCount; ++com) {
+        if (MachineWaitForCaller(com, seconds))
+            continue;
+        // A Ctrl-Break or an ending signal that stopped the wait ends the
+        // program now; else the line's lack of carrier ends the door.
+        TakeEndRequest(true);
+        std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
+    }
+}

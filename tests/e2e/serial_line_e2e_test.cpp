@@ -33,11 +33,11 @@ std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
 
 class SerialLine : public ::testing::Test {
 public:
-    void WriteCall(const std::string& rate = "19200", bool ansi = true)
+    void WriteCall(const std::string& rate = "19200", bool ansi = true, const std::string& minutesLeft = "60")
     {
         tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
         tree_.WriteDropFile("DOOR.SYS", DoorSys({.rate = rate, .parity = "N", .node = Node, .location = "KOTKA",
-                                                 .ansi = ansi}));
+                                                 .minutesLeft = minutesLeft, .ansi = ansi}));
         tree_.WriteUserInfo(Node, UserInfo());
     }
 
@@ -578,13 +578,20 @@ TEST_F(SerialLine, ATelnetCallerHearsNothingWhenThePortIsNeverOpened)
 }
 
 // A line with nobody at its other end: the door waits for its caller no
-// longer than its bound, then ends as the line's kind says.
+// longer than its bound, then ends as the line's kind says: a dial that
+// nobody answers is a bad line (exit code 1), a listening line that nobody
+// calls ends the door as a lost carrier does (exit code 0), after the
+// minutes the drop file leaves the caller or the line's own time-out.
+enum class AbsentEnd { Dials, Listens };
+
 struct AbsentCallerCase {
     const char* name;
+    AbsentEnd end;
     std::string options; // after the link
+    std::string minutesLeft;
     int exitCode;
     double fewestSeconds, mostSeconds;
-    std::string report; // on standard error, after the link's setting
+    std::string report; // on standard error, after "vellamore: VELLAMORE_COM1: "
 };
 
 void PrintTo(const AbsentCallerCase& c, std::ostream* out) { *out << c.name; }
@@ -594,29 +601,45 @@ class AbsentCaller : public SerialLine, public ::testing::WithParamInterface<Abs
 TEST_P(AbsentCaller, EndsTheDoorWithinItsBound)
 {
     const AbsentCallerCase& c = GetParam();
-    WriteCall();
+    WriteCall("19200", true, c.minutesLeft);
     BlackHoleOnLoopback blackHole;
-    const std::string setting = "tcp:127.0.0.1:" + std::to_string(blackHole.port()) + c.options;
+    const std::string where =
+        "127.0.0.1:" + std::to_string(c.end == AbsentEnd::Dials ? blackHole.port() : FreeLoopbackPort());
+    const std::string setting = (c.end == AbsentEnd::Dials ? "tcp:" : "listen:") + where + c.options;
+    ProgramRun run = tree_.Run({tree_.ConfigPath()});
+    run.environment["VELLAMORE_COM1"] = setting;
+    run.fakeTime = "@2026-12-22 10:47:00";
+    run.timeout = std::chrono::milliseconds(static_cast<long>(c.mostSeconds * 1000) + 30000);
     const auto start = std::chrono::steady_clock::now();
-    const ProgramResult result = RunDoor(setting);
+    const ProgramResult result = RunVellamore(run);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
     EXPECT_GE(seconds, c.fewestSeconds);
     EXPECT_LE(seconds, c.mostSeconds);
-    const std::string report = "vellamore: VELLAMORE_COM1: link \"" + setting + "\": ";
+    const std::string report = "vellamore: VELLAMORE_COM1: " +
+                               (c.end == AbsentEnd::Dials ? "link \"" + setting + "\": cannot connect to " + where + ": " : "") +
+                               c.report + "\n";
     EXPECT_NE(result.standardError.find(report), std::string::npos) << result.standardError;
-    EXPECT_NE(result.standardError.find(c.report), std::string::npos) << result.standardError;
     std::printf("%s: the door ended after %.2f s\n", c.name, seconds);
     ExpectNodeFileUntouched();
 }
 
+constexpr const char* NoCaller = "no caller came, so the line has no carrier";
+
 INSTANTIATE_TEST_SUITE_P(
     SerialLine, AbsentCaller,
-    ::testing::Values(AbsentCallerCase{"ADialToABlackHole", "", 1, 4.5, 10.0, "no answer within 5 s"},
-                      AbsentCallerCase{"ADialToABlackHoleWithATimeout", ",timeout=1", 1, 0.9, 4.0,
-                                       "no answer within 1 s"}),
+    ::testing::Values(
+        AbsentCallerCase{"ADialToABlackHole", AbsentEnd::Dials, "", "60", 1, 4.5, 10.0, "no answer within 5 s"},
+        AbsentCallerCase{"ADialToABlackHoleWithATimeout", AbsentEnd::Dials, ",timeout=1", "60", 1, 0.9, 4.0,
+                         "no answer within 1 s"},
+        AbsentCallerCase{"AListeningLineForACallOfOneMinute", AbsentEnd::Listens, "", "1", 0, 59.0, 70.0, NoCaller},
+        AbsentCallerCase{"AListeningLineWithATimeout", AbsentEnd::Listens, ",timeout=2", "60", 0, 1.9, 6.0, NoCaller},
+        AbsentCallerCase{"AListeningLineWithATimeoutAndTelnet", AbsentEnd::Listens, ",telnet,timeout=2", "60", 0, 1.9,
+                         6.0, NoCaller},
+        AbsentCallerCase{"AListeningLineForACallWithNoMinutesLeft", AbsentEnd::Listens, "", "0", 0, 0.0, 4.0,
+                         NoCaller}),
     NameOfCase);
 
 TEST_F(SerialLine, ABadLinkSettingIsReportedOnStandardError)

@@ -429,9 +429,10 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
         EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        // Ended while waiting for its caller, the door had no screen yet to dump.
-        const bool endedBeforeTheScreen =
-            (c.stage == Stage::Listening || c.stage == Stage::PtyWaiting) && c.ending != Ending::CallerHangsUp;
+        // Ended while a pty waited for its caller, the door had no screen yet
+        // to dump; a listening line waits once the drop file is read, with
+        // the screen up, and every end clears its status rows.
+        const bool endedBeforeTheScreen = c.stage == Stage::PtyWaiting && c.ending != Ending::CallerHangsUp;
         const ScreenImage screen = tree.Screen();
         EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
         if (screen.valid()) {

@@ -1,6 +1,7 @@
 // Socket links: an inherited socket, a dialled caller, a listening door.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <sys/socket.h>
 #include <thread>
@@ -101,10 +102,19 @@ TEST(SocketLink, ConnectsToACallerWithTcp)
     EXPECT_FALSE(link->CarrierDetect());
 }
 
+// A listening link that waited for its caller and has him; null when he never came.
+std::unique_ptr<Link> ListenForOneCaller(const std::string& setting)
+{
+    std::unique_ptr<Link> link = Open(setting);
+    if (link != nullptr && !link->WaitForCaller(PatienceMilliseconds / 1000))
+        link.reset();
+    return link;
+}
+
 TEST(SocketLink, ListeningTakesOneCallerAndClosesTheListeningSocket)
 {
     const uint16_t port = FreeLoopbackPort();
-    auto opening = std::async(std::launch::async, [port] { return Open("listen:127.0.0.1:" + std::to_string(port)); });
+    auto opening = std::async(std::launch::async, [port] { return ListenForOneCaller("listen:127.0.0.1:" + std::to_string(port)); });
     const int caller = ConnectWhenListening(port);
     ASSERT_GE(caller, 0);
     auto link = opening.get();
@@ -114,10 +124,43 @@ TEST(SocketLink, ListeningTakesOneCallerAndClosesTheListeningSocket)
     close(caller);
 }
 
+// Before its caller comes the line has no carrier and takes bytes only to
+// drop them; a wait that nobody ends gives up after the line's own time-out
+// (else the call's time), and the socket listens no more.
+TEST(SocketLink, AListeningLineWithoutACallerHasNoCarrierAndStopsListeningAfterItsWait)
+{
+    struct Case {
+        std::string options;
+        uint32_t callSeconds;
+        double fewestSeconds, mostSeconds;
+    };
+    const Case cases[] = {{",timeout=1", 600, 0.9, 3.0}, {"", 1, 0.9, 3.0}, {"", 0, 0.0, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options + " for a call of " + std::to_string(c.callSeconds) + " s");
+        const uint16_t port = FreeLoopbackPort();
+        auto link = Open("listen:127.0.0.1:" + std::to_string(port) + c.options);
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(link->CarrierDetect());
+        EXPECT_TRUE(link->ClearToSend());
+        link->Send('x');
+        uint8_t byte = 0;
+        EXPECT_EQ(link->Receive(&byte, 1), 0u);
+        EXPECT_EQ(link->WaitDescriptor(), -1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(link->WaitForCaller(c.callSeconds));
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(waited, c.fewestSeconds);
+        EXPECT_LE(waited, c.mostSeconds);
+        EXPECT_FALSE(link->CarrierDetect());
+        EXPECT_EQ(ConnectToLoopback(port), -1);
+        EXPECT_FALSE(link->WaitForCaller(c.callSeconds));
+    }
+}
+
 TEST(SocketLink, ListensOnAllAddressesWithoutAHost)
 {
     const uint16_t port = FreeLoopbackPort();
-    auto opening = std::async(std::launch::async, [port] { return Open("listen:" + std::to_string(port)); });
+    auto opening = std::async(std::launch::async, [port] { return ListenForOneCaller("listen:" + std::to_string(port)); });
     // A socket that listens on loopback only would not answer here.
     int caller = ConnectWhenListening(port, "127.0.0.2");
     if (caller < 0) {

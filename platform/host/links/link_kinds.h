@@ -11,10 +11,12 @@
 constexpr int DefaultDialSeconds = 5;
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
                                   std::string& error, GiveUpWaiting giveUp);
-// Waits for one caller on [HOST:]PORT (all addresses when `host` is empty),
-// then closes the listening socket; gives up when `giveUp` says so.
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
-                                        GiveUpWaiting giveUp);
+// Listens for one caller on [HOST:]PORT (all addresses when `host` is
+// empty). The link waits for him in WaitForCaller, at most `timeoutSeconds`
+// (0: the call's time), or until `giveUp` says so; then the listening
+// socket is closed.
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                        std::string& error, GiveUpWaiting giveUp);
 // A connected socket handed down by the parent process, as descriptor `fd`.
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
 // Standard input and standard output of the process.

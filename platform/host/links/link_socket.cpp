@@ -85,27 +85,86 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
     return fd;
 }
 
-// Blocks until one caller connects; a SIGHUP, a Ctrl-Break or a signal
-// that ends the program meanwhile gives up.
-int AcceptOne(int listener, const std::string& where, std::string& error, GiveUpWaiting giveUp)
+// Waits until one caller connects, or `deadline` passes (-1 then), or a
+// SIGHUP, a Ctrl-Break or a signal that ends the program comes (-1).
+int AcceptBefore(int listener, Clock::time_point deadline, GiveUpWaiting giveUp)
 {
     for (;;) {
-        if (HangUpSignalled() || (giveUp != nullptr && giveUp())) {
-            error = "stopped waiting for a caller on " + where;
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp()))
             return -1;
-        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd entry{listener, POLLIN, 0};
-        if (poll(&entry, 1, SignalPollMilliseconds) <= 0)
-            continue;
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
-            return fd;
-        if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
-            continue;
-        error = "cannot accept a caller on " + where + ": " + std::strerror(errno);
-        return -1;
+        const int ready = poll(&entry, 1, static_cast<int>(std::clamp<long long>(left, 0, SignalPollMilliseconds)));
+        if (ready > 0) {
+            const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                return fd;
+            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
+                return -1;
+        }
+        if (left <= 0)
+            return -1;
     }
 }
+
+// A socket that listens for one caller. Until the door waits for him the
+// line has no carrier; once he has come it is his connection, and the
+// listening socket is closed. Where no caller comes within the wait, the
+// line stays without carrier: the door ends as when a caller hangs up.
+class ListeningLink : public Link {
+public:
+    ListeningLink(int listener, int timeoutSeconds, GiveUpWaiting giveUp)
+        : listener_(listener), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    {
+    }
+    ~ListeningLink() override { Close(); }
+    ListeningLink(const ListeningLink&) = delete;
+    ListeningLink& operator=(const ListeningLink&) = delete;
+
+    bool WaitForCaller(uint32_t callSeconds) override
+    {
+        if (listener_ < 0)
+            return line_ != nullptr;
+        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
+        const int fd = AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp_);
+        close(listener_);
+        listener_ = -1;
+        if (fd >= 0)
+            line_ = std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
+        return line_ != nullptr;
+    }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
+    // Bytes for a caller who never came are dropped at once.
+    void Send(uint8_t byte) override
+    {
+        if (line_)
+            line_->Send(byte);
+    }
+    void Flush() override
+    {
+        if (line_)
+            line_->Flush();
+    }
+    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
+    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
+    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
+    void Close() override
+    {
+        if (line_)
+            line_->Close();
+        if (listener_ >= 0)
+            close(listener_);
+        listener_ = -1;
+    }
+
+private:
+    int listener_;
+    int timeoutSeconds_; // 0: the call's time decides
+    GiveUpWaiting giveUp_;
+    std::unique_ptr<FdLink> line_;
+};
 
 // Connects without blocking past `deadline` (errno ETIMEDOUT then), nor past
 // a SIGHUP, a Ctrl-Break or a signal that ends the program.
@@ -181,17 +240,13 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
     return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
 }
 
-std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, std::string& error,
-                                        GiveUpWaiting giveUp)
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                        std::string& error, GiveUpWaiting giveUp)
 {
     const int listener = ListenOn(host, port, error);
     if (listener < 0)
         return nullptr;
-    const int fd = AcceptOne(listener, Where(host, port), error, giveUp);
-    close(listener);
-    if (fd < 0)
-        return nullptr;
-    return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
+    return std::make_unique<ListeningLink>(listener, timeoutSeconds, giveUp);
 }
 
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)

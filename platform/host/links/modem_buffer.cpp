@@ -55,6 +55,7 @@ public:
         inner_->SetLineSettings(bitsPerSecond, lineControl);
     }
 
+    bool WaitForCaller(uint32_t callSeconds) override { return inner_->WaitForCaller(callSeconds); }
     int WaitDescriptor() const override { return inner_->WaitDescriptor(); }
     int WriteWaitDescriptor() const override { return inner_->WriteWaitDescriptor(); }
 

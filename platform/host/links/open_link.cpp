@@ -131,8 +131,8 @@ bool ReadOptions(const std::string& setting, std::string& base, LinkOptions& opt
 std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, const LinkOptions& options,
                                    std::string& error, GiveUpWaiting giveUp)
 {
-    if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix))
-        return Refuse(setting, ",timeout= goes only after a link that waits (tcp:)", error);
+    if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix) && !StartsWith(base, ListenPrefix))
+        return Refuse(setting, ",timeout= goes only after a link that waits (tcp:, listen:)", error);
     std::unique_ptr<Link> link;
     std::string rest;
     if (base == "stdio") {
@@ -153,7 +153,7 @@ std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string
             return Refuse(setting, "expected listen:PORT or listen:HOST:PORT", error);
         if (!ValidPort(port))
             return Refuse(setting, "the port must be a number from 1 to 65535", error);
-        link = OpenListeningLink(host, port, error, giveUp);
+        link = OpenListeningLink(host, port, options.timeoutSeconds, error, giveUp);
     } else if (TakePrefix(base, FdPrefix, rest)) {
         unsigned long fd = 0;
         if (!ParseNumber(rest, HighestDescriptor, fd))

@@ -40,6 +40,15 @@ public:
     // While the link holds bytes the line did not take: a descriptor that
     // becomes writable when it takes more; -1 otherwise.
     virtual int WriteWaitDescriptor() const { return -1; }
+    // A line that still waits for its caller (a listening socket) waits for
+    // him now: at most its own time-out, or else `callSeconds`, the time the
+    // call has. False when it is still without one; a line that has its
+    // caller gives true at once.
+    virtual bool WaitForCaller(uint32_t callSeconds)
+    {
+        (void)callSeconds;
+        return true;
+    }
     // Sends what is still buffered and closes the line.
     virtual void Close() {}
 };

@@ -166,6 +166,12 @@ void MachineTrace(std::vector<MachineEvent>* trace) { TheMachine().trace = trace
 
 void MachineStop() { TheMachine().cards.CloseLines(); }
 
+bool MachineWaitForCaller(int com, uint32_t callSeconds)
+{
+    SerialCard* card = CardAt(com);
+    return card == nullptr || card->Line().WaitForCaller(callSeconds);
+}
+
 std::uint64_t MachineReceivedBytesDropped(int com)
 {
     SerialCard* card = CardAt(com);

@@ -27,6 +27,9 @@ void MachineAttachLink(int com, std::unique_ptr<Link> link, int irq = 0);
 UartModel* MachineUart(int com);
 // Closes the links (at the end of the program).
 void MachineStop();
+// Lets the line of COMn wait for its caller (see Link::WaitForCaller);
+// false when it is still without one.
+bool MachineWaitForCaller(int com, uint32_t callSeconds);
 // Bytes the caller on COMn sent that its line dropped (see Link).
 std::uint64_t MachineReceivedBytesDropped(int com);
 // Whether any COM port has a line to a caller.
