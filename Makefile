@@ -2,7 +2,7 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test demo package clean
+.PHONY: all deps configure test bench demo package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -15,6 +15,11 @@ configure: deps
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every benchmark under bench/, measured on a Release build of its own,
+# each printing its figures and ratios.
+bench: deps
+	@tools/run-benchmarks.sh $(BUILD)-release
 
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore

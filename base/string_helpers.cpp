@@ -36,16 +36,10 @@ void TrimSpaces(String& text)
         --text.length;
 }
 
-bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
-
 uint16_t TakeNumber(String& text)
 {
-    uint16_t number = 0;
     uint8_t taken = 0;
-    while (taken < text.length && IsDigit(text[taken])) {
-        number = static_cast<uint16_t>(number * 10u + (text[taken] - '0'));
-        ++taken;
-    }
+    const uint16_t number = ReadNumber(text, taken);
     text.RemoveFront(taken);
     return number;
 }

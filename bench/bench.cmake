@@ -2,14 +2,26 @@
 # the project and run by hand (tools/run-benchmarks.sh), never by make test.
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
+  # Every benchmark program, for tools/run-benchmarks.sh.
+  add_custom_target(benchmarks)
+  add_dependencies(benchmarks vellamore)
+  # The trivial C program that the first byte of the door is set against.
+  enable_language(C)
+  add_executable(first_byte_peer ${CMAKE_SOURCE_DIR}/bench/first_byte_peer.c)
+  set_target_properties(first_byte_peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
   foreach(bench_source IN LISTS BENCH_SOURCES)
     get_filename_component(bench_name ${bench_source} NAME_WE)
     add_executable(${bench_name} ${bench_source})
+    add_dependencies(benchmarks ${bench_name})
     target_link_libraries(${bench_name} PRIVATE test_support benchmark::benchmark)
     set_target_properties(${bench_name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     if(bench_name STREQUAL "local_write_bench")
-      target_link_libraries(${bench_name} PRIVATE vterm)
+      target_link_libraries(${bench_name} PRIVATE vterm tsm)
+    endif()
+    if(bench_name STREQUAL "first_byte_bench")
+      target_compile_definitions(${bench_name} PRIVATE FIRST_BYTE_PEER="$<TARGET_FILE:first_byte_peer>")
+      add_dependencies(${bench_name} vellamore first_byte_peer)
     endif()
     if(bench_name STREQUAL "line_rate_bench")
       # The benchmark counts the door's system calls through these wrappers.

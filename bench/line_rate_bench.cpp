@@ -8,15 +8,18 @@
 // calls in this program, see bench.cmake).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/host/links/open_link.h"
@@ -180,6 +183,11 @@ void DrainUntilClosed(int fd)
     }
 }
 
+// The shares of every run at the fastest rate with the smallest buffers,
+// where a door that falls behind shows first.
+constexpr int32_t FastestRate = 115200;
+std::vector<double> fastestSmallestShares;
+
 void SendAtLineRate(benchmark::State& state)
 {
     const int32_t rate = static_cast<int32_t>(state.range(0));
@@ -211,7 +219,10 @@ void SendAtLineRate(benchmark::State& state)
         caller.join();
 
         state.SetIterationTime(seconds);
-        state.counters["share_of_line_rate"] = delivered / (bytesPerSecond * MeasuredSeconds);
+        const double share = delivered / (bytesPerSecond * MeasuredSeconds);
+        if (rate == FastestRate && smallest)
+            fastestSmallestShares.push_back(share);
+        state.counters["share_of_line_rate"] = share;
         state.counters["cpu_us_per_byte"] = cpu * 1e6 / static_cast<double>(total);
         state.counters["bytes_per_syscall"] = static_cast<double>(total) / static_cast<double>(calls);
         state.counters["door_cpu_share"] = cpu / seconds;
@@ -223,8 +234,19 @@ BENCHMARK(SendAtLineRate)
     ->Args({38400, 0})
     ->Args({38400, 1})
     ->Args({115200, 0})
-    ->Args({115200, 1})
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double Lowest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// Twenty runs: the line must be kept full in every one of them.
+BENCHMARK(SendAtLineRate)
+    ->ArgNames({"bps", "smallest_buffers"})
+    ->Args({FastestRate, 1})
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ComputeStatistics("min", Lowest)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -294,6 +316,26 @@ BENCHMARK(FloodedLine)
     ->Args({38400, 1})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void PrintFastestSmallest()
+{
+    if (fastestSmallestShares.empty())
+        return;
+    const auto kept = std::count_if(fastestSmallestShares.begin(), fastestSmallestShares.end(),
+                                    [](double share) { return share >= 0.98; });
+    std::printf("\n%d bps with the smallest buffers: %zu runs, lowest share of rate/10 %.4f, %ld of them at 0.98 or "
+                "more\n",
+                FastestRate, fastestSmallestShares.size(), Lowest(fastestSmallestShares), static_cast<long>(kept));
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintFastestSmallest();
+    return 0;
+}

@@ -7,6 +7,11 @@
 // Cells as platform/text_screen.h lays them out.
 uint16_t VideoReadCell(uint16_t index);
 void VideoWriteCell(uint16_t index, uint16_t cell);
+// Writes `count` cells from index `index` on: the characters `chars` in one
+// attribute, or one cell `count` times; a range that leaves the screen is
+// ignored.
+void VideoWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute);
+void VideoFillCells(uint16_t index, uint16_t cell, uint16_t count);
 // Copies `count` cells from index `from` on to index `to` on, as one block
 // move (the ranges may overlap); a range that leaves the screen is ignored.
 void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count);

@@ -12,6 +12,8 @@ constinit int16_t EscSavedRow = 1;
 namespace {
 
 constexpr uint8_t OpenBracket = '[';
+// ESC "[": a sequence's parameter text starts behind them.
+constexpr uint8_t IntroducerLength = 2;
 constexpr uint8_t Separator = ';';
 constexpr uint8_t TabWidth = 8;
 constexpr uint16_t ClearWholeWindow = 2;
@@ -33,22 +35,31 @@ EscState CurrentState()
     }
 }
 
-// Coordinates are worked out in 16 bits (a step back is the step's two's
-// complement); the console takes the low 8 bits of each and ignores a place
-// outside the window.
-void MoveBy(uint16_t columns, uint16_t rows)
+// Ctrl-Break is looked for once a write, at its first output (a lone
+// LocalAnsiChar is a write of its own).
+constinit bool breakLooked = false;
+
+void LookForBreakOnce()
 {
-    const uint16_t column = static_cast<uint16_t>(ConsoleColumn() + columns);
-    const uint16_t row = static_cast<uint16_t>(ConsoleRow() + rows);
-    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+    if (breakLooked)
+        return;
+    breakLooked = true;
+    ConsoleTakeBreak();
 }
 
+void Put(uint8_t ch)
+{
+    LookForBreakOnce();
+    ConsolePutCharUnchecked(ch);
+}
+
+// A step back is the step's two's complement in 16 bits.
 uint16_t Back(uint16_t step) { return static_cast<uint16_t>(0u - step); }
 
 void PutTab()
 {
     do {
-        ConsolePutChar(Blank);
+        Put(Blank);
     } while ((ConsoleColumn() - 1) % TabWidth != 0);
 }
 
@@ -56,9 +67,9 @@ void RubOut()
 {
     if (ConsoleColumn() == 1)
         return;
-    ConsolePutChar(Bs);
-    ConsolePutChar(Blank);
-    ConsolePutChar(Bs);
+    Put(Bs);
+    Put(Blank);
+    Put(Bs);
 }
 
 void StepIdle(uint8_t ch)
@@ -80,7 +91,7 @@ void StepIdle(uint8_t ch)
         EscBuffer.Append(Esc);
         return;
     default:
-        ConsolePutChar(ch);
+        Put(ch);
         return;
     }
 }
@@ -91,33 +102,28 @@ void StepEscape(uint8_t ch)
         EscBuffer.Append(ch);
         return;
     }
-    ConsolePutChar(Esc);
+    Put(Esc);
     if (ch == Esc)
         return;
-    ConsolePutChar(ch);
+    Put(ch);
     EscBuffer.Clear();
 }
 
-// A sequence without parameters: ESC "[" and one byte.
-void StepBracket(uint8_t ch)
+// A sequence without parameters: ESC "[" and the byte `final`.
+void RunBracketSequence(uint8_t final)
 {
-    if (IsDigit(ch)) {
-        EscBuffer.Append(ch);
-        return;
-    }
-    EscBuffer.Clear();
-    switch (ch) {
+    switch (final) {
     case 'A':
-        MoveBy(0, Back(1));
+        ConsoleMoveBy(0, Back(1));
         return;
     case 'B':
-        MoveBy(0, 1);
+        ConsoleMoveBy(0, 1);
         return;
     case 'C':
-        MoveBy(1, 0);
+        ConsoleMoveBy(1, 0);
         return;
     case 'D':
-        MoveBy(Back(1), 0);
+        ConsoleMoveBy(Back(1), 0);
         return;
     case 'H':
     case 'F':
@@ -138,103 +144,310 @@ void StepBracket(uint8_t ch)
     }
 }
 
+void StepBracket(uint8_t ch)
+{
+    if (IsDigit(ch)) {
+        EscBuffer.Append(ch);
+        return;
+    }
+    EscBuffer.Clear();
+    RunBracketSequence(ch);
+}
+
 using namespace TextAttribute;
 
 
+// What a colour code does to LocalAttr: the bits it keeps and the bits it
+// then sets.
+struct ColourChange {
+    uint8_t keep;
+    uint8_t set;
+};
+
+constexpr uint8_t AllBits = 0xFF;
+
+constexpr ColourChange ChangeOf(uint16_t code)
+{
+    if (code == AnsiResetCode)
+        return {0, PlainAttr};
+    if (code == AnsiBrightCode)
+        return {AllBits, BrightBit};
+    if (code == AnsiBlinkCode)
+        return {AllBits, BlinkBit};
+    if (code >= AnsiForegroundCode && code < AnsiForegroundCode + ColourCount)
+        return {static_cast<uint8_t>(~ForegroundBits), AnsiColourOrder[code - AnsiForegroundCode]};
+    if (code >= AnsiBackgroundCode && code < AnsiBackgroundCode + ColourCount)
+        return {static_cast<uint8_t>(~BackgroundBits),
+                static_cast<uint8_t>(AnsiColourOrder[code - AnsiBackgroundCode] << BackgroundShift)};
+    return {AllBits, 0};
+}
+
+// Every code from here on has no effect.
+constexpr uint16_t ColourCodeLimit = AnsiBackgroundCode + ColourCount;
+
+// The change of every code below the limit, looked up rather than decided
+// code by code.
+struct ColourChanges {
+    ColourChange byCode[ColourCodeLimit];
+};
+
+constexpr ColourChanges MakeColourChanges()
+{
+    ColourChanges changes{};
+    for (uint16_t code = 0; code < ColourCodeLimit; ++code)
+        changes.byCode[code] = ChangeOf(code);
+    return changes;
+}
+
+constexpr ColourChanges ColourChangeTable = MakeColourChanges();
+
 void ApplyColourCode(uint16_t code)
 {
-    if (code == AnsiResetCode) {
-        LocalAttr = PlainAttr;
-    } else if (code == AnsiBrightCode) {
-        LocalAttr = static_cast<uint8_t>(LocalAttr | BrightBit);
-    } else if (code == AnsiBlinkCode) {
-        LocalAttr = static_cast<uint8_t>(LocalAttr | BlinkBit);
-    } else if (code >= AnsiForegroundCode && code < AnsiForegroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - AnsiForegroundCode];
-        LocalAttr = static_cast<uint8_t>((LocalAttr & ~ForegroundBits) | colour);
-    } else if (code >= AnsiBackgroundCode && code < AnsiBackgroundCode + ColourCount) {
-        const uint8_t colour = AnsiColourOrder[code - AnsiBackgroundCode];
-        LocalAttr = static_cast<uint8_t>((LocalAttr & ~BackgroundBits) | (colour << BackgroundShift));
+    if (code >= ColourCodeLimit)
+        return;
+    const ColourChange change = ColourChangeTable.byCode[code];
+    LocalAttr = static_cast<uint8_t>((LocalAttr & change.keep) | change.set);
+}
+
+// A sequence's parameter text, read from its front: the digits and
+// separators from `at` on, up to the end of `text` or the final byte (which
+// is neither).
+struct ParameterReader {
+    const String& text;
+    uint8_t at;
+
+    uint16_t TakeNumber() { return ReadNumber(text, at); }
+
+    bool TakeSeparator()
+    {
+        if (at >= text.length || text[at] != Separator)
+            return false;
+        ++at;
+        return true;
     }
-}
+};
 
-bool TakeSeparator(String& text)
-{
-    if (text.Empty() || text[0] != Separator)
-        return false;
-    text.RemoveFront(1);
-    return true;
-}
+// The longest colour sequence that the door builds has five fields.
+constexpr uint8_t FieldsKept = 6;
 
-void SetColours(String& parameters)
+// A parameter text read in one pass: its fields (separated by ";", each the
+// number of its digits, an empty one 0), the first FieldsKept of them kept;
+// how many there are; whether the second one has digits.
+struct Fields {
+    uint16_t values[FieldsKept];
+    uint8_t count;
+    bool secondHasDigits;
+};
+
+// Reads the fields of the parameter text from `at` on; gives where the text
+// stopped (at its final byte, or at the end of `text`).
+uint8_t ReadFields(const String& text, uint8_t at, Fields& fields)
 {
+    fields.count = 0;
+    fields.secondHasDigits = false;
+    ParameterReader reader{text, at};
     do {
-        ApplyColourCode(TakeNumber(parameters));
-    } while (TakeSeparator(parameters));
+        const uint8_t start = reader.at;
+        const uint16_t number = reader.TakeNumber();
+        if (fields.count < FieldsKept)
+            fields.values[fields.count] = number;
+        if (fields.count == 1)
+            fields.secondHasDigits = reader.at != start;
+        ++fields.count;
+    } while (reader.TakeSeparator());
+    return reader.at;
 }
 
-void MoveToRowAndColumn(String& parameters)
+// Every field is a colour code, applied first to last.
+void SetColours(const Fields& fields, ParameterReader parameters)
 {
-    const uint16_t row = TakeNumber(parameters);
-    if (!TakeSeparator(parameters)) {
-        ConsoleMoveTo(1, static_cast<uint8_t>(row));
+    if (fields.count <= FieldsKept) {
+        for (uint8_t i = 0; i < fields.count; ++i)
+            ApplyColourCode(fields.values[i]);
         return;
     }
-    if (parameters.Empty() || !IsDigit(parameters[0]))
-        return;
-    const uint16_t column = TakeNumber(parameters);
-    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+    do {
+        ApplyColourCode(parameters.TakeNumber());
+    } while (parameters.TakeSeparator());
 }
 
-// EscBuffer holds the parameter text followed by the final byte.
-void RunSequence(uint8_t final)
+// The row is the first field; without a second one the column is 1, and a
+// second one without digits moves nothing.
+void MoveToRowAndColumn(const Fields& fields)
 {
-    String& parameters = EscBuffer;
+    const uint8_t row = static_cast<uint8_t>(fields.values[0]);
+    if (fields.count == 1) {
+        ConsoleMoveTo(1, row);
+        return;
+    }
+    if (!fields.secondHasDigits)
+        return;
+    ConsoleMoveTo(static_cast<uint8_t>(fields.values[1]), row);
+}
+
+// `parameters` is the parameter text that `fields` were read from.
+void RunSequence(uint8_t final, const Fields& fields, ParameterReader parameters)
+{
+    const uint16_t first = fields.values[0];
     switch (final) {
     case 'A':
-        MoveBy(0, Back(TakeNumber(parameters)));
+        ConsoleMoveBy(0, Back(first));
         return;
     case 'B':
-        MoveBy(0, TakeNumber(parameters));
+        ConsoleMoveBy(0, first);
         return;
     case 'C':
-        MoveBy(TakeNumber(parameters), 0);
+        ConsoleMoveBy(first, 0);
         return;
     case 'D':
-        MoveBy(Back(TakeNumber(parameters)), 0);
+        ConsoleMoveBy(Back(first), 0);
         return;
     case 'H':
     case 'F':
-        MoveToRowAndColumn(parameters);
+        MoveToRowAndColumn(fields);
         return;
     case 'J':
-        if (TakeNumber(parameters) == ClearWholeWindow)
+        if (first == ClearWholeWindow)
             ConsoleClearWindow();
         return;
     case 'm':
-        SetColours(parameters);
+        SetColours(fields, parameters);
         return;
     default:
         return;
     }
 }
 
+bool IsParameterByte(uint8_t ch) { return IsDigit(ch) || ch == Separator; }
+
+// A digit or separator is kept while the buffer has room (a longer
+// parameter text keeps its first 253 bytes); any other byte ends the
+// sequence.
 void StepParameters(uint8_t ch)
 {
-    if (IsDigit(ch) || ch == Separator) {
-        if (EscBuffer.length < StringCapacity)
-            EscBuffer.Append(ch);
+    if (IsParameterByte(ch)) {
+        EscBuffer.Append(ch);
         return;
     }
-    EscBuffer.RemoveFront(2);
-    EscBuffer.Append(ch);
-    RunSequence(ch);
+    Fields fields;
+    ReadFields(EscBuffer, IntroducerLength, fields);
+    RunSequence(ch, fields, {EscBuffer, IntroducerLength});
     EscBuffer.Clear();
 }
 
-} // namespace
+// The bytes that the Idle state shows as glyphs: all but NUL, BEL, BS, TAB,
+// LF, FF, CR, ESC and DEL.
+constexpr bool ShownByIdle(uint8_t ch)
+{
+    switch (ch) {
+    case Nul:
+    case Bel:
+    case Bs:
+    case Tab:
+    case Lf:
+    case Ff:
+    case Cr:
+    case Esc:
+    case Del:
+        return false;
+    default:
+        return true;
+    }
+}
 
-void LocalAnsiChar(uint8_t ch)
+// One bit a byte value: byte ch is bit ch % 8 of bits[ch / 8].
+struct ByteSet {
+    static constexpr uint8_t ByteShift = 3;
+    static constexpr uint8_t BitOfByte = 7;
+    uint8_t bits[256 >> ByteShift];
+
+    constexpr bool Has(uint8_t ch) const { return (bits[ch >> ByteShift] >> (ch & BitOfByte) & 1) != 0; }
+
+    constexpr void Add(uint8_t ch)
+    {
+        bits[ch >> ByteShift] = static_cast<uint8_t>(bits[ch >> ByteShift] | 1 << (ch & BitOfByte));
+    }
+};
+
+constexpr ByteSet MakeIdleGlyphs()
+{
+    ByteSet set{};
+    for (uint16_t ch = 0; ch <= 0xFF; ++ch)
+        if (ShownByIdle(static_cast<uint8_t>(ch)))
+            set.Add(static_cast<uint8_t>(ch));
+    return set;
+}
+
+constexpr ByteSet IdleGlyphs = MakeIdleGlyphs();
+
+// How many bytes from `at` on the Idle state would show one by one as
+// glyphs; they go to the console as one run.
+uint8_t GlyphRun(const String& text, uint8_t at)
+{
+    uint8_t end = at;
+    while (end < text.length && IdleGlyphs.Has(text.chars[end]))
+        ++end;
+    return static_cast<uint8_t>(end - at);
+}
+
+uint8_t ParameterRun(const String& text, uint8_t at)
+{
+    uint8_t end = at;
+    while (end < text.length && IsParameterByte(text.chars[end]))
+        ++end;
+    return static_cast<uint8_t>(end - at);
+}
+
+// A whole sequence ESC "[" ... final in the text from `at` (an ESC) on runs
+// from the text, as the steps would run it from EscBuffer; gives the bytes
+// taken, 0 when the text holds no whole sequence there.
+uint8_t TakeSequence(const String& text, uint8_t at)
+{
+    if (text.length - at <= IntroducerLength || text[at + 1] != OpenBracket)
+        return 0;
+    const uint8_t parameters = static_cast<uint8_t>(at + IntroducerLength);
+    if (!IsDigit(text[parameters])) {
+        RunBracketSequence(text[parameters]);
+        return IntroducerLength + 1;
+    }
+    Fields fields;
+    const uint8_t final = ReadFields(text, parameters, fields);
+    if (final >= text.length)
+        return 0;
+    RunSequence(text[final], fields, {text, parameters});
+    return static_cast<uint8_t>(final - at + 1);
+}
+
+// Takes the bytes from `at` on that the current state would take one by one
+// without a decision, as one run: glyphs or a whole sequence in the Idle
+// state, the digits and separators of a sequence's parameters. Gives how
+// many there were.
+uint8_t TakeRun(const String& text, uint8_t at)
+{
+    switch (CurrentState()) {
+    case EscState::Idle: {
+        if (text[at] == Esc)
+            return TakeSequence(text, at);
+        const uint8_t run = GlyphRun(text, at);
+        if (run > 0) {
+            LookForBreakOnce();
+            ConsolePutGlyphs(&text.chars[at], run);
+        }
+        return run;
+    }
+    case EscState::Parameters: {
+        const uint8_t run = ParameterRun(text, at);
+        EscBuffer.Append(&text.chars[at], run);
+        return run;
+    }
+    case EscState::Escape:
+    case EscState::Bracket:
+        return 0;
+    }
+    return 0;
+}
+
+void Step(uint8_t ch)
 {
     switch (CurrentState()) {
     case EscState::Idle:
@@ -252,8 +465,30 @@ void LocalAnsiChar(uint8_t ch)
     }
 }
 
+} // namespace
+
+void LocalAnsiChar(uint8_t ch)
+{
+    breakLooked = false;
+    Step(ch);
+}
+
+
+// The same steps as LocalAnsiChar byte by byte, with the runs that need no
+// decision per byte taken at once, and the hardware cursor placed once.
 void LocalWrite(const String& text)
 {
-    for (uint8_t i = 0; i < text.length; ++i)
-        LocalAnsiChar(text.chars[i]);
+    breakLooked = false;
+    ConsoleHoldCursor();
+    uint8_t at = 0;
+    while (at < text.length) {
+        const uint8_t run = TakeRun(text, at);
+        if (run > 0) {
+            at = static_cast<uint8_t>(at + run);
+            continue;
+        }
+        Step(text.chars[at]);
+        ++at;
+    }
+    ConsoleReleaseCursor();
 }

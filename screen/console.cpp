@@ -24,15 +24,36 @@ uint16_t CellIndex(uint8_t x, uint8_t y) { return static_cast<uint16_t>(y * Scre
 
 uint16_t BlankCell() { return MakeCell(Blank, LocalAttr); }
 
-void SyncCursor() { VideoSetCursor(cursorX, cursorY); }
+// While the cursor is held, moves are noted and the hardware cursor is
+// placed once, at the release.
+constinit bool cursorHeld = false;
+constinit bool cursorMoved = false;
+
+void SyncCursor()
+{
+    if (cursorHeld) {
+        cursorMoved = true;
+        return;
+    }
+    VideoSetCursor(cursorX, cursorY);
+}
+
+uint8_t WindowWidth() { return static_cast<uint8_t>(windowRight - windowLeft + 1); }
+
+// A window as wide as the screen is one block of cells, moved at once.
+bool WindowIsFullWidth() { return windowLeft == 0 && windowRight == ScreenColumns - 1; }
 
 void ScrollWindowUp()
 {
-    const uint8_t width = static_cast<uint8_t>(windowRight - windowLeft + 1);
-    for (uint8_t y = windowTop; y < windowBottom; ++y)
-        VideoCopyCells(CellIndex(windowLeft, static_cast<uint8_t>(y + 1)), CellIndex(windowLeft, y), width);
-    for (uint8_t x = windowLeft; x <= windowRight; ++x)
-        VideoWriteCell(CellIndex(x, windowBottom), BlankCell());
+    const uint8_t width = WindowWidth();
+    if (WindowIsFullWidth()) {
+        const uint16_t moved = static_cast<uint16_t>((windowBottom - windowTop) * ScreenColumns);
+        VideoCopyCells(CellIndex(0, static_cast<uint8_t>(windowTop + 1)), CellIndex(0, windowTop), moved);
+    } else {
+        for (uint8_t y = windowTop; y < windowBottom; ++y)
+            VideoCopyCells(CellIndex(windowLeft, static_cast<uint8_t>(y + 1)), CellIndex(windowLeft, y), width);
+    }
+    VideoFillCells(CellIndex(windowLeft, windowBottom), BlankCell(), width);
 }
 
 void LineFeed()
@@ -72,20 +93,30 @@ void PutCharRaw(uint8_t ch)
     SyncCursor();
 }
 
-// Ctrl-Break is taken at the next console output or input: the console
-// echoes it and the program ends.
-void CheckBreak()
+} // namespace
+
+void ConsoleHoldCursor() { cursorHeld = true; }
+
+void ConsoleReleaseCursor()
+{
+    cursorHeld = false;
+    if (!cursorMoved)
+        return;
+    cursorMoved = false;
+    SyncCursor();
+}
+
+void ConsoleTakeBreak()
 {
     if (ShutdownRunning() || !TakeCtrlBreak())
         return;
+    ConsoleReleaseCursor();
     PutCharRaw('^');
     PutCharRaw('C');
     PutCharRaw(Cr);
     PutCharRaw(Lf);
     EndProgram(ExitCtrlBreak);
 }
-
-} // namespace
 
 void ConsoleInit()
 {
@@ -115,9 +146,13 @@ void ConsoleSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
 
 void ConsoleClearWindow()
 {
-    for (uint8_t y = windowTop; y <= windowBottom; ++y)
-        for (uint8_t x = windowLeft; x <= windowRight; ++x)
-            VideoWriteCell(CellIndex(x, y), BlankCell());
+    if (WindowIsFullWidth()) {
+        const uint16_t cells = static_cast<uint16_t>((windowBottom - windowTop + 1) * ScreenColumns);
+        VideoFillCells(CellIndex(0, windowTop), BlankCell(), cells);
+    } else {
+        for (uint8_t y = windowTop; y <= windowBottom; ++y)
+            VideoFillCells(CellIndex(windowLeft, y), BlankCell(), WindowWidth());
+    }
     cursorX = windowLeft;
     cursorY = windowTop;
     SyncCursor();
@@ -125,8 +160,7 @@ void ConsoleClearWindow()
 
 void ConsoleClearToEol()
 {
-    for (uint8_t x = cursorX; x <= windowRight; ++x)
-        VideoWriteCell(CellIndex(x, cursorY), BlankCell());
+    VideoFillCells(CellIndex(cursorX, cursorY), BlankCell(), static_cast<uint8_t>(windowRight - cursorX + 1));
 }
 
 void ConsoleMoveTo(uint8_t column, uint8_t row)
@@ -140,26 +174,61 @@ void ConsoleMoveTo(uint8_t column, uint8_t row)
     SyncCursor();
 }
 
+void ConsoleMoveBy(uint16_t columns, uint16_t rows)
+{
+    const uint16_t column = static_cast<uint16_t>(ConsoleColumn() + columns);
+    const uint16_t row = static_cast<uint16_t>(ConsoleRow() + rows);
+    ConsoleMoveTo(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+}
+
 uint8_t ConsoleColumn() { return static_cast<uint8_t>(cursorX - windowLeft + 1); }
 
 uint8_t ConsoleRow() { return static_cast<uint8_t>(cursorY - windowTop + 1); }
 
 void ConsolePutChar(uint8_t ch)
 {
-    CheckBreak();
+    ConsoleTakeBreak();
     PutCharRaw(ch);
+}
+
+void ConsolePutCharUnchecked(uint8_t ch) { PutCharRaw(ch); }
+
+void ConsolePutGlyphs(const uint8_t* chars, uint8_t count)
+{
+    if (count == 0)
+        return;
+    do {
+        const uint8_t room = static_cast<uint8_t>(windowRight - cursorX + 1);
+        const uint8_t run = count < room ? count : room;
+        VideoWriteText(CellIndex(cursorX, cursorY), chars, run, LocalAttr);
+        chars += run;
+        count = static_cast<uint8_t>(count - run);
+        if (run < room) {
+            cursorX = static_cast<uint8_t>(cursorX + run);
+        } else {
+            cursorX = windowLeft;
+            LineFeed();
+        }
+    } while (count > 0);
+    SyncCursor();
 }
 
 void ConsoleWrite(const String& text)
 {
+    if (text.Empty())
+        return;
+    ConsoleTakeBreak();
     for (uint8_t i = 0; i < text.length; ++i)
-        ConsolePutChar(text.chars[i]);
+        PutCharRaw(text.chars[i]);
 }
 
 void ConsoleWrite(const char* text)
 {
+    if (*text == '\0')
+        return;
+    ConsoleTakeBreak();
     while (*text != '\0')
-        ConsolePutChar(static_cast<uint8_t>(*text++));
+        PutCharRaw(static_cast<uint8_t>(*text++));
 }
 
 void ConsoleWriteNumber(int32_t value, uint8_t width)
@@ -181,9 +250,9 @@ void ConsoleReadLine(String& line)
 {
     line.Clear();
     for (;;) {
-        CheckBreak();
+        ConsoleTakeBreak();
         const int16_t key = KeyboardReadKey();
-        CheckBreak();
+        ConsoleTakeBreak();
         if (key == KeyEndOfInput)
             EndProgram(ExitNormal);
         const uint8_t ch = static_cast<uint8_t>(key);

@@ -553,12 +553,17 @@ void ReadLineDropFile(const LineDropFile& format)
     char name[FileNameCapacity] = {};
     for (uint8_t i = 0; format.name[i] != '\0'; ++i)
         name[i] = format.name[i];
-    if (!FileExists(PathInDropDirectory(name, format.looked)) && !FindNodeFile(format, name))
-        ReportDropFileMissing(format.name);
-
+    // A file looked for under the name it is opened by is looked for by
+    // opening it: an open that fails is a file that is not there.
     TextReader reader;
-    if (TextOpen(reader, PathInDropDirectory(name, format.opened)) != DosError::None)
-        ReportDropFileOpenFailed(name);
+    const bool openedAsLooked = format.looked == format.opened;
+    if (!openedAsLooked || TextOpen(reader, PathInDropDirectory(name, format.opened)) != DosError::None) {
+        const bool found = !openedAsLooked && FileExists(PathInDropDirectory(name, format.looked));
+        if (!found && !FindNodeFile(format, name))
+            ReportDropFileMissing(format.name);
+        if (TextOpen(reader, PathInDropDirectory(name, format.opened)) != DosError::None)
+            ReportDropFileOpenFailed(name);
+    }
 
     HeldValues held;
     for (uint8_t i = 0; i < format.rowCount; ++i)

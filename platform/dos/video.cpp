@@ -89,6 +89,23 @@ void VideoWriteCell(uint16_t index, uint16_t cell)
     Dos::FarWriteWord(Segment(), CellOffset(index), cell);
 }
 
+// Video memory is as near as any memory here: a run is stored cell by cell.
+void VideoWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
+{
+    if (index > ScreenCells || count > ScreenCells - index)
+        return;
+    for (uint16_t i = 0; i < count; ++i)
+        VideoWriteCell(static_cast<uint16_t>(index + i), MakeCell(chars[i], attribute));
+}
+
+void VideoFillCells(uint16_t index, uint16_t cell, uint16_t count)
+{
+    if (index > ScreenCells || count > ScreenCells - index)
+        return;
+    for (uint16_t i = 0; i < count; ++i)
+        VideoWriteCell(static_cast<uint16_t>(index + i), cell);
+}
+
 void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count)
 {
     if (from >= ScreenCells || to >= ScreenCells || count > ScreenCells - from || count > ScreenCells - to)

@@ -9,6 +9,13 @@ uint16_t VideoReadCell(uint16_t index) { return VideoMemoryReadCell(index); }
 
 void VideoWriteCell(uint16_t index, uint16_t cell) { VideoMemoryWriteCell(index, cell); }
 
+void VideoWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
+{
+    VideoMemoryWriteText(index, chars, count, attribute);
+}
+
+void VideoFillCells(uint16_t index, uint16_t cell, uint16_t count) { VideoMemoryFillCells(index, cell, count); }
+
 void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count) { VideoMemoryCopyCells(from, to, count); }
 
 void VideoSetCursor(uint8_t column, uint8_t row) { VideoMemorySetCursor(column, row); }

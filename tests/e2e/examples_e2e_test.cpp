@@ -174,7 +174,9 @@ TEST(DebianPackage, InstallsShowsItsManualPageAndRunsTheDoor32Example)
     EXPECT_EQ(lintian.output.find("\nE: "), std::string::npos) << lintian.output;
     const CommandResult depends = RunCommand("dpkg-deb -f " + deb + " Depends");
     EXPECT_NE(depends.output.find("libc6"), std::string::npos) << depends.output;
-    EXPECT_NE(depends.output.find("libstdc++6"), std::string::npos) << depends.output;
+    // The C++ run-time is linked in: the program needs no libstdc++6 or libgcc-s1.
+    EXPECT_EQ(depends.output.find("libstdc++6"), std::string::npos) << depends.output;
+    EXPECT_EQ(depends.output.find("libgcc"), std::string::npos) << depends.output;
     // The dependencies resolve on this machine, as they would on a clean one.
     const CommandResult resolves = RunCommand("apt-get -s install " + deb);
     EXPECT_EQ(resolves.exitCode, 0) << resolves.output;

@@ -9,6 +9,7 @@
 #include <future>
 #include <map>
 #include <string>
+#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -206,7 +207,16 @@ const std::vector<PaneSize> PaneSizes = {{80, 24}, {80, 25}, {80, 30}, {132, 45}
 
 std::string SizeName(const PaneSize& size) { return std::to_string(size.columns) + "x" + std::to_string(size.rows); }
 
-enum class EndKind { SetUpError, BadIrq, CtrlBreak, LostCarrier, Normal, RunTimeError };
+enum class EndKind { SetUpError, BadIrq, CtrlBreak, LostCarrier, Normal, RunTimeError, Crash };
+
+// The door: the one child of the pane's shell.
+pid_t DoorInPane(TmuxPane& pane)
+{
+    const std::string shell = pane.Format("#{pane_pid}");
+    const std::string children = ReadFile("/proc/" + std::to_string(std::stoi(shell)) + "/task/" +
+                                          std::to_string(std::stoi(shell)) + "/children");
+    return children.empty() ? -1 : static_cast<pid_t>(std::stoi(children));
+}
 
 // Every end leaves what the door showed on rows 1 to 23, clears the status
 // rows and puts the cursor on the row of PC row 24, column 1, where the
@@ -217,6 +227,7 @@ struct EndCase {
     std::string shown; // on terminal row `shownRow` after the end; empty: the door cleared row 1
     int shownRow;
     int exitCode;
+    std::string report = {}; // written from PC row 24 before the shell's line
 };
 
 void RunEndCase(const EndCase& c, const PaneSize& size)
@@ -236,6 +247,7 @@ void RunEndCase(const EndCase& c, const PaneSize& size)
         arguments.push_back("16");
         break;
     case EndKind::CtrlBreak:
+    case EndKind::Crash:
         arguments.push_back("/L");
         break;
     case EndKind::RunTimeError:
@@ -277,12 +289,19 @@ void RunEndCase(const EndCase& c, const PaneSize& size)
                     .rows = size.rows,
                     .columns = size.columns},
                    tree.HostPath("run.sh"));
-    if (c.kind == EndKind::CtrlBreak || c.kind == EndKind::Normal || c.kind == EndKind::RunTimeError) {
+    if (c.kind == EndKind::CtrlBreak || c.kind == EndKind::Normal || c.kind == EndKind::RunTimeError ||
+        c.kind == EndKind::Crash) {
         EXPECT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
-        if (c.kind == EndKind::CtrlBreak)
+        if (c.kind == EndKind::CtrlBreak) {
             pane.Press("C-c");
-        else
+        } else if (c.kind == EndKind::Crash) {
+            const pid_t door = DoorInPane(pane);
+            EXPECT_GT(door, 0);
+            if (door > 0)
+                kill(door, SIGSEGV);
+        } else {
             pane.Type("JOHN SMITH");
+        }
     }
     const std::string ended = "door ended with " + std::to_string(c.exitCode);
     const bool sawEnd = pane.WaitFor(ended);
@@ -302,9 +321,8 @@ void RunEndCase(const EndCase& c, const PaneSize& size)
     }
     const int row24 = TerminalRowOfPcRow24(size.rows);
     int shellRow = row24;
-    if (c.kind == EndKind::RunTimeError) {
-        EXPECT_EQ(RowText(rows[static_cast<size_t>(row24 - 1)]).rfind("Runtime error 002 at 0001:0003.", 0), 0u)
-            << pane.Plain();
+    if (!c.report.empty()) {
+        EXPECT_EQ(RowText(rows[static_cast<size_t>(row24 - 1)]).rfind(c.report, 0), 0u) << pane.Plain();
         ++shellRow;
     }
     EXPECT_EQ(RowText(rows[static_cast<size_t>(shellRow - 1)]).rfind(ended, 0), 0u) << pane.Plain();
@@ -325,7 +343,10 @@ TEST(LocalScreen, EveryEndLeavesTheCursorOnPcRow24AndTheScreenInPlaceOnEveryTerm
         {"Ctrl-Break at the local logon", EndKind::CtrlBreak, "Please enter your name: ^C", 2, 255},
         {"lost carrier", EndKind::LostCarrier, "", 1, 0},
         {"normal end", EndKind::Normal, "", 1, 0},
-        {"run-time error", EndKind::RunTimeError, "", 1, 2},
+        {"run-time error", EndKind::RunTimeError, "", 1, 2, "Runtime error 002 at 0001:0003."},
+        // No shut-down: the terminal's restore text alone puts the cursor
+        // there, where the shell reports the crash.
+        {"crash", EndKind::Crash, "Please enter your name:", 2, 128 + SIGSEGV, "Segmentation fault"},
     };
     // The sizes side by side, the ends of each one after the other.
     std::vector<std::future<void>> runs;

@@ -1,9 +1,13 @@
 // Feeds arbitrary bytes to the local ANSI interpreter in chunks of random
 // length, as door output arrives, and checks that the cursor never leaves
-// the work window and that nothing is written to the status rows.
+// the work window and that nothing is written to the status rows; then
+// feeds the same bytes once more one LocalAnsiChar at a time and checks that
+// after every chunk the screen, the cursor and the interpreter's state are
+// exactly what LocalWrite's runs left.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
@@ -44,19 +48,60 @@ void CheckInvariants()
     Check(EscBuffer.length < 2 || EscBuffer.chars[1] == '[');
 }
 
+// Everything a write can change.
+struct Snapshot {
+    VideoState video;
+    uint8_t column;
+    uint8_t row;
+    uint8_t attribute;
+    String escBuffer;
+    int16_t savedColumn;
+    int16_t savedRow;
+
+    static Snapshot Take()
+    {
+        return {HostVideo(), ConsoleColumn(), ConsoleRow(), LocalAttr, EscBuffer, EscSavedColumn, EscSavedRow};
+    }
+
+    bool operator==(const Snapshot& other) const
+    {
+        return std::memcmp(&video, &other.video, sizeof video) == 0 && column == other.column &&
+               row == other.row && attribute == other.attribute && escBuffer == other.escBuffer &&
+               savedColumn == other.savedColumn && savedRow == other.savedRow;
+    }
+};
+
+std::vector<String> Chunks(const uint8_t* data, size_t size)
+{
+    std::vector<String> chunks;
+    FuzzedDataProvider input(data, size);
+    while (input.remaining_bytes() > 0) {
+        const size_t length = input.ConsumeIntegralInRange<size_t>(0, StringCapacity);
+        const std::vector<uint8_t> bytes = input.ConsumeBytes<uint8_t>(length);
+        String text;
+        text.Append(bytes.data(), static_cast<uint16_t>(bytes.size()));
+        chunks.push_back(text);
+    }
+    return chunks;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::vector<String> chunks = Chunks(data, size);
+    std::vector<Snapshot> afterRuns;
     ResetScreen();
-    FuzzedDataProvider input(data, size);
-    while (input.remaining_bytes() > 0) {
-        const size_t length = input.ConsumeIntegralInRange<size_t>(0, StringCapacity);
-        const std::vector<uint8_t> chunk = input.ConsumeBytes<uint8_t>(length);
-        String text;
-        text.Append(chunk.data(), static_cast<uint16_t>(chunk.size()));
+    for (const String& text : chunks) {
         LocalWrite(text);
         CheckInvariants();
+        afterRuns.push_back(Snapshot::Take());
+    }
+    ResetScreen();
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        for (uint8_t at = 0; at < chunks[i].length; ++at)
+            LocalAnsiChar(chunks[i].chars[at]);
+        Check(Snapshot::Take() == afterRuns[i]);
     }
     return 0;
 }

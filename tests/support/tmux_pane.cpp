@@ -73,7 +73,7 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     for (int attempt = 0; attempt < 3; ++attempt) {
         Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
              " -s door " + scriptPath);
-        if (Tmux("has-session -t door && echo up").find("up") != std::string::npos)
+        if (Tmux("has-session -t door 2>/dev/null && echo up").find("up") != std::string::npos)
             break;
         std::this_thread::sleep_for(PollInterval);
     }

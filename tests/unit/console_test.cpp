@@ -8,6 +8,7 @@
 #include "platform/host/life/test_hooks.h"
 #include "platform/keyboard.h"
 #include "runtime/program_end.h"
+#include "screen/ansi.h"
 #include "screen/console.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/screen_cells.h"
@@ -184,6 +185,34 @@ TEST_F(Console, CtrlBreakIsTakenAtTheNextOutput)
     EXPECT_EQ(TrimmedRowText(1), "^C");
     EXPECT_EQ(ConsoleRow(), 2);
     EXPECT_EQ(hookRuns, 1);
+}
+
+// A write looks once, at its first output: a colour sequence alone shows
+// nothing and leaves the break waiting; the next text takes it before its
+// first character.
+TEST_F(Console, ALocalWriteTakesCtrlBreakAtItsFirstOutputAndNotBefore)
+{
+    static int hookRuns = 0;
+    hookRuns = 0;
+    ShutdownHook = [] { ++hookRuns; };
+    LocalAttr = PlainAttr;
+    EscBuffer.Clear();
+    KeyboardRaiseBreak();
+    LocalWrite(String::From("\x1b[1m"));
+    EXPECT_EQ(LocalAttr, PlainAttr | TextAttribute::BrightBit);
+    EXPECT_EQ(hookRuns, 0);
+    try {
+        LocalWrite(String::From("ab\x1b[5m"));
+        FAIL() << "the break was not taken";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exitCode, 255);
+    }
+    EXPECT_EQ(TrimmedRowText(1), "^C");
+    EXPECT_EQ(ConsoleRow(), 2);
+    EXPECT_EQ(LocalAttr, PlainAttr | TextAttribute::BrightBit);
+    EXPECT_EQ(hookRuns, 1);
+    EscBuffer.Clear();
+    LocalAttr = PlainAttr;
 }
 
 TEST_F(Console, CtrlBreakDuringTheShutdownDoesNotCutItShort)

@@ -11,9 +11,10 @@ using Codes = std::vector<uint8_t>;
 
 // What the decoder gives for `input` fed byte by byte, then (when `ended`)
 // after the terminal has gone quiet.
-Codes Decode(const std::string& input, bool ended = true)
+Codes Decode(const std::string& input, bool ended = true, KeyDecoder::EightBitKey eightBit = nullptr)
 {
     KeyDecoder decoder;
+    decoder.UseEightBitSet(eightBit);
     Codes codes;
     uint8_t out[KeyDecoder::MaxCodes];
     for (char byte : input) {
@@ -161,6 +162,24 @@ TEST(KeyDecoder, AQuietTerminalEndsAnEscIntoTheEscKeyAndDropsAnyOtherHalfSequenc
     EXPECT_EQ(decoder.End(out), 0u);
     EXPECT_FALSE(decoder.Pending());
     EXPECT_EQ(decoder.End(out), 0u);
+}
+
+// A stand-in for an 8-bit set: E9h is code page 437's 130 (e acute), FEh
+// has no glyph there.
+int LatinKey(uint8_t byte) { return byte == 0xE9 ? 0x82 : -1; }
+
+TEST(KeyDecoder, TakesAnEightBitSetsBytesAsItsCharactersAndKeepsTheKeySequences)
+{
+    const std::vector<KeyCase> cases = {
+        {"a letter of the set", "\xE9", {0x82}},
+        {"a character code page 437 lacks", "\xFE", {}},
+        {"what would lead UTF-8 is one character", "\xC3\x89", {}},
+        {"ASCII as it is", "ab", {'a', 'b'}},
+        {"a cursor key", "\x1B[A", Scan(0x48)},
+        {"between keys", "\x1B[A\xE9\x1B[B", {0, 0x48, 0x82, 0, 0x50}},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(Decode(c.input, true, LatinKey), c.codes) << c.name;
 }
 
 } // namespace

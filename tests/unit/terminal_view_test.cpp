@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <iconv.h>
+#include <mutex>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
 #include <set>
 #include <string>
 #include <sys/mman.h>
@@ -41,6 +48,9 @@ struct MiniTerminal {
     int glyphsWritten = 0;
     int moves = 0;
     int bells = 0;
+    // The terminal's size; a glyph past its edge would wrap on a real one.
+    int width = 80;
+    int height = 25;
 
     void Feed(const std::string& bytes)
     {
@@ -155,10 +165,13 @@ struct MiniTerminal {
             point = (point << 6) | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
         if (point < 0x20 || (point >= 0x7F && point < 0xA0))
             faults.push_back("control code point " + std::to_string(point));
+        if (row >= height || column >= width)
+            faults.push_back("glyph past the terminal's edge at row " + std::to_string(row + 1) + ", column " +
+                             std::to_string(column + 1));
         if (row < 25 && column < 80)
             cells[row * 80 + column] = ShownCell{point, foreground, background, blink};
         ++glyphsWritten;
-        if (column < 79)
+        if (column < width - 1)
             ++column; // at the last column the cursor stays: the view must place it anew
         return i + length;
     }
@@ -381,6 +394,159 @@ TEST_F(TerminalView, RingsTheBell)
     Output();
     TerminalViewBell();
     EXPECT_EQ(Output(), "\x07");
+}
+
+// A terminal smaller than the PC's screen, a pty of 60 x 20: the status
+// rows at its bottom, 18 work rows that follow the cursor, the columns cut.
+class SmallTerminalView : public ::testing::Test {
+protected:
+    static constexpr int Columns = 60;
+    static constexpr int Rows = 20;
+
+    void SetUp() override
+    {
+        HostVideoReset();
+        winsize size{};
+        size.ws_row = Rows;
+        size.ws_col = Columns;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        terminal.width = Columns;
+        terminal.height = Rows;
+        reader = std::thread([this] {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t got = read(master, buffer, sizeof buffer);
+                if (got <= 0)
+                    return;
+                std::lock_guard<std::mutex> hold(lock);
+                received.append(buffer, static_cast<size_t>(got));
+            }
+        });
+        TerminalViewStart(slave);
+    }
+    void TearDown() override
+    {
+        TerminalViewStop();
+        close(slave);
+        reader.join();
+        close(master);
+    }
+
+    // Feeds the terminal what the view wrote, once the pty has passed it all.
+    void Take()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            bytes.swap(received);
+        }
+        terminal.glyphsWritten = 0;
+        terminal.moves = 0;
+        terminal.Feed(bytes);
+        for (const std::string& fault : terminal.faults)
+            ADD_FAILURE() << fault;
+        terminal.faults.clear();
+    }
+    void Refresh()
+    {
+        TerminalViewRefresh();
+        Take();
+    }
+
+    static void Cell(int column, int row, uint8_t ch)
+    {
+        VideoWriteCell(static_cast<uint16_t>((row - 1) * 80 + column - 1), static_cast<uint16_t>(0x07 << 8 | ch));
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::thread reader;
+    std::mutex lock;
+    std::string received;
+    MiniTerminal terminal;
+};
+
+TEST_F(SmallTerminalView, ShowsTheStatusRowsAtItsBottomAndCutsTheColumnsAtItsEdge)
+{
+    Cell(1, 1, 'T');
+    Cell(60, 1, 'E');
+    Cell(61, 1, 'X');
+    Cell(1, 18, 'L');
+    Cell(1, 19, 'N');
+    Cell(1, 24, 'S');
+    Cell(80, 25, 'Z');
+    Cell(1, 25, 'B');
+    Refresh();
+    EXPECT_EQ(terminal.At(1, 1).glyph, U'T');
+    EXPECT_EQ(terminal.At(60, 1).glyph, U'E');
+    EXPECT_EQ(terminal.At(61, 1).glyph, U' ') << "past the edge: cut";
+    EXPECT_EQ(terminal.At(1, 18).glyph, U'L') << "the last of 18 work rows";
+    EXPECT_EQ(terminal.At(1, 19).glyph, U'S') << "PC row 24";
+    EXPECT_EQ(terminal.At(1, 20).glyph, U'B') << "PC row 25";
+}
+
+TEST_F(SmallTerminalView, ShowsTheWorkRowsThatHoldTheCursorAndMovesOnlyWhenItLeavesThem)
+{
+    for (int row = 1; row <= 23; ++row)
+        Cell(1, row, static_cast<uint8_t>('A' + row - 1));
+    VideoSetCursor(0, 21); // PC row 22
+    Refresh();
+    EXPECT_EQ(terminal.At(1, 1).glyph, U'E') << "PC rows 5 to 22";
+    EXPECT_EQ(terminal.At(1, 18).glyph, U'V');
+    EXPECT_EQ(terminal.row, 17);
+
+    VideoSetCursor(0, 9); // PC row 10: in view
+    Refresh();
+    EXPECT_EQ(terminal.glyphsWritten, 0) << "nothing moved";
+    EXPECT_EQ(terminal.row, 5);
+
+    VideoSetCursor(0, 1); // PC row 2: above the view
+    Refresh();
+    EXPECT_EQ(terminal.At(1, 1).glyph, U'B');
+    EXPECT_EQ(terminal.At(1, 18).glyph, U'S');
+    EXPECT_EQ(terminal.row, 0);
+
+    VideoSetCursor(0, 23); // the status rows do not move the view
+    Refresh();
+    EXPECT_EQ(terminal.At(1, 1).glyph, U'B');
+    EXPECT_EQ(terminal.row, 18);
+}
+
+TEST_F(SmallTerminalView, ARedrawFollowsAResize)
+{
+    Cell(1, 24, 'S');
+    Cell(70, 2, 'W');
+    Refresh();
+    EXPECT_EQ(terminal.At(1, 19).glyph, U'S');
+    winsize size{};
+    size.ws_row = 30;
+    size.ws_col = 100;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    terminal.width = 100;
+    terminal.height = 30;
+    TerminalViewUpdate();
+    Take();
+    EXPECT_EQ(terminal.At(1, 24).glyph, U'S') << "the PC screen at the top left";
+    EXPECT_EQ(terminal.At(1, 19).glyph, U' ');
+    EXPECT_EQ(terminal.At(70, 2).glyph, U'W');
+}
+
+TEST_F(SmallTerminalView, EndsWithTheCursorInColumn1OfTheRowThatShowsPcRow24)
+{
+    Cell(1, 1, 'T');
+    Refresh();
+    TerminalViewStop();
+    Take();
+    EXPECT_EQ(terminal.row, 18);
+    EXPECT_EQ(terminal.column, 0);
+    EXPECT_TRUE(terminal.cursorVisible);
+    EXPECT_EQ(terminal.At(1, 1).glyph, U'T');
 }
 
 } // namespace

@@ -34,11 +34,14 @@ bool HeldByUs(const std::string& directory)
 
 // Takes the flock of `descriptor` in `operation` (LOCK_EX or LOCK_SH),
 // polling for at most the bound: 1 taken, 0 timed out, -1 no locks here.
-int TakeWithin(int descriptor, int operation)
+// `polled` tells whether the first try failed.
+int TakeWithin(int descriptor, int operation, bool* polled = nullptr)
 {
     for (long waited = 0;; waited += PollNanoseconds) {
         if (flock(descriptor, operation | LOCK_NB) == 0)
             return 1;
+        if (polled != nullptr)
+            *polled = true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return -1;
         if (waited >= long{DirectoryLockWaitMilliseconds} * 1000 * 1000)
@@ -71,16 +74,22 @@ uint16_t LockDirectoryFor(const std::string& directory, const std::string& path)
     return DosError::None;
 }
 
-uint16_t WaitForDirectory(const std::string& directory)
+DirectoryReadLock::DirectoryReadLock(const std::string& directory)
 {
     if (HeldByUs(directory))
-        return DosError::None;
-    const int descriptor = OpenDirectory(directory);
-    if (descriptor < 0)
-        return DosError::None; // the open itself reports what is wrong
-    const int taken = TakeWithin(descriptor, LOCK_SH);
-    close(descriptor); // and with it the shared lock
-    return taken == 0 ? DosError::AccessDenied : DosError::None;
+        return;
+    descriptor_ = OpenDirectory(directory);
+    if (descriptor_ < 0)
+        return; // the open itself reports what is wrong
+    if (TakeWithin(descriptor_, LOCK_SH, &waited_) == 0)
+        error_ = DosError::AccessDenied;
+}
+
+// Closing the descriptor lets the shared lock go.
+DirectoryReadLock::~DirectoryReadLock()
+{
+    if (descriptor_ >= 0)
+        close(descriptor_);
 }
 
 void ReleaseDirectoryOf(const std::string& path)

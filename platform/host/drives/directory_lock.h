@@ -21,7 +21,22 @@ uint16_t LockDirectoryFor(const std::string& directory, const std::string& path)
 // Lets the directory go if the file at `path` is the one that took it.
 void ReleaseDirectoryOf(const std::string& path);
 
-// Waits, with the same bound, while another program holds the lock of
-// `directory`: a file opened there then is never one half replaced. 0, or
-// access denied (5) when the wait ran out.
-uint16_t WaitForDirectory(const std::string& directory);
+// Held while a file of `directory` is looked up and opened: it waits, with
+// the same bound, while another program holds the directory, and then keeps
+// it from taking it until the open is done, so that a file opened there is
+// never one half replaced. error() is 0, or access denied (5) when the wait
+// ran out; waited() tells whether another program held it at first.
+class DirectoryReadLock {
+public:
+    explicit DirectoryReadLock(const std::string& directory);
+    ~DirectoryReadLock();
+    DirectoryReadLock(const DirectoryReadLock&) = delete;
+    DirectoryReadLock& operator=(const DirectoryReadLock&) = delete;
+    uint16_t error() const { return error_; }
+    bool waited() const { return waited_; }
+
+private:
+    int descriptor_ = -1;
+    uint16_t error_ = 0;
+    bool waited_ = false;
+};

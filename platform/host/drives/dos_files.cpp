@@ -126,12 +126,14 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
     HostName host = ResolveDosName(name);
     if (host.error != 0)
         return host.error;
-    // The name is looked at again once no other program is replacing a
-    // file in its directory: it may be between the erase and the rename.
-    const uint16_t waited = WaitForDirectory(DirectoryOf(host.path));
-    if (waited != 0)
-        return waited;
-    host = ResolveDosName(name);
+    // No other program replaces a file in the directory while the file is
+    // opened. A name looked up while one did (between its erase and its
+    // rename), or that named nothing, is looked up again under the lock.
+    const DirectoryReadLock lock(DirectoryOf(host.path));
+    if (lock.error() != 0)
+        return lock.error();
+    if (lock.waited() || !host.exists)
+        host = ResolveDosName(name);
     if (host.error != 0)
         return host.error;
     if (!host.exists)

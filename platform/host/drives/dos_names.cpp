@@ -81,6 +81,8 @@ struct EntryMatch {
     uint16_t error = 0;
     bool found = false;
     std::string entry;
+    // The entry's own status (lstat), when found.
+    struct stat info {};
 };
 
 // The entry of `directory` that the DOS component names: the exact name when
@@ -88,8 +90,7 @@ struct EntryMatch {
 EntryMatch FindEntry(const std::string& directory, const std::string& component)
 {
     EntryMatch match;
-    struct stat info;
-    if (lstat(Join(directory, component).c_str(), &info) == 0) {
+    if (lstat(Join(directory, component).c_str(), &match.info) == 0) {
         match.found = true;
         match.entry = component;
         return match;
@@ -104,8 +105,8 @@ EntryMatch FindEntry(const std::string& directory, const std::string& component)
         }
         while (const dirent* candidate = readdir(listing.get())) {
             if (SameIgnoringCase(component, candidate->d_name)) {
-                match.found = true;
                 match.entry = candidate->d_name;
+                match.found = lstat(Join(directory, match.entry).c_str(), &match.info) == 0;
                 return match;
             }
         }
@@ -176,12 +177,10 @@ bool InsideDrive(const std::string& path, const std::string& root)
     return real.compare(0, realRoot.size(), realRoot) == 0 && real[realRoot.size()] == '/';
 }
 
-void DescribeEntry(HostName& result, const std::string& root)
+// `info` is the entry's own status (lstat).
+void DescribeEntry(HostName& result, const std::string& root, struct stat info)
 {
     result.exists = true;
-    struct stat info;
-    if (lstat(result.path.c_str(), &info) != 0)
-        return;
     if (S_ISLNK(info.st_mode)) {
         result.isLink = true;
         if (!InsideDrive(result.path, root) || stat(result.path.c_str(), &info) != 0) {
@@ -242,9 +241,15 @@ HostName ResolveDosName(const String& name)
             return result;
         }
         result.path = root;
-        DescribeEntry(result, root);
+        struct stat info;
+        if (lstat(root.c_str(), &info) == 0)
+            DescribeEntry(result, root, info);
+        else
+            result.exists = true;
         return result;
     }
+    // Without a link below the drive's directory, the path cannot leave it.
+    bool throughLink = false;
     for (size_t i = 0; i + 1 < components.size(); ++i) {
         const EntryMatch match = FindEntry(directory, components[i]);
         if (match.error != 0 || !match.found) {
@@ -254,7 +259,9 @@ HostName ResolveDosName(const String& name)
             return result;
         }
         directory = Join(directory, match.entry);
-        if (!IsHostDirectory(directory)) {
+        const bool isLink = S_ISLNK(match.info.st_mode);
+        throughLink = throughLink || isLink;
+        if (isLink ? !IsHostDirectory(directory) : !S_ISDIR(match.info.st_mode)) {
             result.error = DosError::PathNotFound;
             NoteMissingDirectory(text, result.drive, directory, mapped, root);
             return result;
@@ -263,7 +270,7 @@ HostName ResolveDosName(const String& name)
 
     // A directory reached through a link that leads out of the drive is
     // no directory of the drive.
-    if (components.size() > 1 && !InsideDrive(directory, root)) {
+    if (throughLink && !InsideDrive(directory, root)) {
         result.error = DosError::PathNotFound;
         return result;
     }
@@ -274,7 +281,7 @@ HostName ResolveDosName(const String& name)
     }
     result.path = Join(directory, match.found ? match.entry : components.back());
     if (match.found)
-        DescribeEntry(result, root);
+        DescribeEntry(result, root, match.info);
     return result;
 }
 

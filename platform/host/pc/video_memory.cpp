@@ -65,6 +65,42 @@ void VideoMemoryWriteCell(uint16_t index, uint16_t cell)
     changed = true;
 }
 
+namespace {
+
+// A run is stored whole and marked changed once: when the memory has changed
+// since the view last looked, the cells are just stored; otherwise they are
+// compared on the way, so that a run that changes nothing marks nothing.
+template <typename CellAt>
+void StoreRun(uint16_t index, uint16_t count, CellAt cellAt)
+{
+    if (index > ScreenCells || count > ScreenCells - index)
+        return;
+    uint16_t* cells = &video.cells[index];
+    if (changed) {
+        for (uint16_t i = 0; i < count; ++i)
+            cells[i] = cellAt(i);
+        return;
+    }
+    uint16_t difference = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        difference |= static_cast<uint16_t>(cells[i] ^ cellAt(i));
+        cells[i] = cellAt(i);
+    }
+    changed = difference != 0;
+}
+
+} // namespace
+
+void VideoMemoryWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
+{
+    StoreRun(index, count, [&](uint16_t i) { return MakeCell(chars[i], attribute); });
+}
+
+void VideoMemoryFillCells(uint16_t index, uint16_t cell, uint16_t count)
+{
+    StoreRun(index, count, [&](uint16_t) { return cell; });
+}
+
 void VideoMemoryCopyCells(uint16_t from, uint16_t to, uint16_t count)
 {
     if (from + count > ScreenCells || to + count > ScreenCells || count == 0)

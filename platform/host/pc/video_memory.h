@@ -22,6 +22,8 @@ bool VideoMemoryTakeChange();
 // The operations of platform/video.h on this memory.
 uint16_t VideoMemoryReadCell(uint16_t index);
 void VideoMemoryWriteCell(uint16_t index, uint16_t cell);
+void VideoMemoryWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute);
+void VideoMemoryFillCells(uint16_t index, uint16_t cell, uint16_t count);
 void VideoMemoryCopyCells(uint16_t from, uint16_t to, uint16_t count);
 void VideoMemorySetCursor(uint8_t column, uint8_t row);
 void VideoMemorySetCursorShape(uint16_t shape);

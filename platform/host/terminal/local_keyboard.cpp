@@ -57,7 +57,12 @@ void KeyboardNoteBreak() { breakPending.store(true); }
 
 bool KeyboardBreakPending() { return breakPending.load(); }
 
-bool KeyboardTakeBreak() { return breakPending.exchange(false); }
+// Asked at console output: a plain load first, the exchange only when a
+// break waits.
+bool KeyboardTakeBreak()
+{
+    return breakPending.load(std::memory_order_relaxed) && breakPending.exchange(false);
+}
 
 bool KeyboardPresent() { return keyboardFd >= 0; }
 
