@@ -63,13 +63,13 @@ public:
         EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
     }
 
-    // A caller on a tcp: line with `options` who answers the RIP query with
-    // R, floods for seconds and hangs up (the test below).
-    void FloodAfterTheRipAnswer(const std::string& options)
+    // A caller at `rate` on a tcp: line with `options` who answers the RIP
+    // query with R, floods for seconds and hangs up (the test below).
+    void FloodAfterTheRipAnswer(const std::string& rate, const std::string& options)
     {
         using Clock = std::chrono::steady_clock;
         constexpr auto FloodLength = std::chrono::seconds(4);
-        WriteCall("38400");
+        WriteCall(rate);
         uint16_t port = 0;
         const int listener = ListenOnLoopback(port);
         ASSERT_GE(listener, 0);
@@ -355,9 +355,11 @@ TEST_F(SerialLine, ACallerWhoFloodsTelnetNegotiationAndNeverReadsGetsTheTitleAnd
 // stops instead of draining all that the kernel queued at the line's rate.
 TEST_F(SerialLine, ACallerWhoFloodsAfterItsRipAnswerAndHangsUpEndsTheDoorAboutASecondLater)
 {
-    for (const std::string options : {"", ",telnet"}) {
-        SCOPED_TRACE("tcp:" + options);
-        FloodAfterTheRipAnswer(options);
+    // The slow line looks at the link least often.
+    const std::pair<std::string, std::string> lines[] = {{"38400", ""}, {"38400", ",telnet"}, {"1200", ",telnet"}};
+    for (const auto& [rate, options] : lines) {
+        SCOPED_TRACE(rate + " tcp:" + options);
+        FloodAfterTheRipAnswer(rate, options);
     }
 }
 

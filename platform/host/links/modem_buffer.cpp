@@ -6,6 +6,7 @@
 // the line's rate.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -68,10 +69,13 @@ public:
 
 private:
     // A look at the line takes what it holds in reads of this size, but no
-    // more than so many: a caller who sends faster than the door reads
-    // cannot keep it in here.
+    // more than a megabyte and for no longer than two milliseconds: a caller
+    // who sends faster than the door reads cannot keep it in here. The door
+    // looks some twenty times a second at the least, so it takes a flood
+    // far faster than any line's rate.
     static constexpr std::size_t ReadSize = 16 * 1024;
-    static constexpr int ReadsPerLook = 16;
+    static constexpr std::size_t LookBytes = 1024 * 1024;
+    static constexpr std::chrono::microseconds LookTime{2000};
 
     std::size_t Waiting() const { return waiting_.size() - waitingStart_ + undelivered_; }
 
@@ -81,11 +85,13 @@ private:
     void TakeFromLine()
     {
         std::array<uint8_t, ReadSize> bytes;
-        for (int read = 0; read < ReadsPerLook; ++read) {
+        const auto end = std::chrono::steady_clock::now() + LookTime;
+        for (std::size_t taken = 0; taken < LookBytes && (taken == 0 || std::chrono::steady_clock::now() < end);) {
             const std::size_t got = inner_->Receive(bytes.data(), bytes.size());
             const std::size_t commands = inner_->TakeUndeliveredCount();
             if (got == 0 && commands == 0)
                 return;
+            taken += got + commands;
             undelivered_ += std::min(commands, Room());
             const std::size_t kept = std::min(got, Room());
             waiting_.append(reinterpret_cast<const char*>(bytes.data()), kept);
