@@ -2,7 +2,7 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure test bench demo package clean
+.PHONY: all deps configure test bench demo package windows clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,6 +24,10 @@ bench: deps
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore
 	@tools/demo.sh $(BUILD)/vellamore
+
+# build/windows/vellamore.exe alone (make all builds it too).
+windows: configure
+	cmake --build $(BUILD) -j $(JOBS) --target vellamore_windows
 
 package: all
 	cd $(BUILD) && cpack -G DEB

@@ -4,4 +4,6 @@
 #include <stdint.h>
 
 constexpr uint8_t ExitNormal = 0;
+// A setting the program cannot take, or a line that cannot be opened.
+constexpr uint8_t ExitBadSetting = 1;
 constexpr uint8_t ExitCtrlBreak = 255;

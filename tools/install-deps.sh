@@ -4,6 +4,8 @@ set -eu
 packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
+# The Windows program, cross-compiled, and Wine to run it in the tests.
+packages="$packages g++-mingw-w64-x86-64-posix wine64 zip"
 # The sysop's terminal in a UTF-8 and a Latin-1 locale; the telnet client the README's callers use.
 packages="$packages locales telnet"
 # A Latin-1 locale is made from the locales package's sources when missing.

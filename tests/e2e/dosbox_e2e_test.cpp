@@ -4,8 +4,6 @@
 // it was before it ran.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
 #include <future>
 
 #include "tests/support/case_names.h"
@@ -28,84 +26,21 @@ struct BuildRun {
     std::string log;
 };
 
-double TitleAfterQuery(const ScriptedCaller& caller)
-{
-    const double query = caller.ArrivalOf(RipQuery);
-    const double title = caller.ArrivalOf(Title);
-    return query >= 0 && title >= 0 ? title - query : -1;
-}
-
 int CallerPort(const std::string& setting) { return std::stoi(setting.substr(setting.rfind(':') + 1)); }
-
-// The node's file as the door left it (DOS writes its names in capitals).
-std::string NodeFile(const BbsTree& tree, int node)
-{
-    const std::string lower = tree.UserInfoPath(node);
-    if (FileExistsOnHost(lower))
-        return ReadFile(lower);
-    const std::string upper = tree.NodeDirectory(node) + "/USERINFO.DAT";
-    return FileExistsOnHost(upper) ? ReadFile(upper) : "";
-}
-
-// The Linux door whose drive R: is this tree.
-pid_t DoorOnDrive(const std::string& root)
-{
-    const std::string setting = "VELLAMORE_DRIVE_R=" + root;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string environment = ReadFile(entry.path().string() + "/environ");
-        const std::string commandLine = ReadFile(entry.path().string() + "/cmdline");
-        if (commandLine.find("vellamore") != std::string::npos &&
-            environment.find(setting + std::string(1, '\0')) != std::string::npos)
-            return static_cast<pid_t>(std::stoi(name));
-    }
-    return -1;
-}
 
 BuildRun RunOnLinux(const DoorCase& c)
 {
-    BbsTree tree;
-    WriteCase(c, tree);
-    std::unique_ptr<ScriptedCaller> caller;
-    ProgramRun run = tree.Run(c.arguments);
-    run.fakeTime = "@2026-12-22 10:47:00";
-    if (c.caller) {
-        std::vector<CallerStep> script = c.script;
-        if (c.ctrlC) {
-            const std::string root = tree.root();
-            // The title's fade to black begins a wait of 3 seconds: the
-            // break is taken at the clear screen after it, as on DOS.
-            script.push_back(CallerStep{"\x1b[0;30;40m", 0, "", [root] {
-                                            const pid_t door = DoorOnDrive(root);
-                                            if (door > 0)
-                                                kill(door, SIGINT);
-                                        },
-                                        false});
-        }
-        caller = ScriptedCaller::WaitingForTheDoor(script);
-        run.environment["VELLAMORE_COM1"] = caller->Setting();
-    }
-    for (char ch : c.keys)
-        run.standardInput.push_back(ch == '\r' ? '\n' : ch);
-    if (c.ctrlC && !c.caller) {
-        run.closeStandardInput = false;
-        run.signal = SIGINT;
-        run.signalAfter = std::chrono::milliseconds(1500);
-    }
-    const ProgramResult result = RunVellamore(run);
+    const CaseRun seen = RunDoorCase(c, [](const BbsTree& tree, const std::vector<std::string>& arguments) {
+        return tree.Run(arguments);
+    });
     BuildRun linux;
-    if (caller) {
-        caller->Finish();
-        linux.received = caller->Received();
-        linux.titleAfterQuery = TitleAfterQuery(*caller);
-    }
-    linux.exitCode = result.exitCode;
-    linux.standardOutput = result.standardOutput;
-    linux.screen = tree.Screen();
-    linux.userInfo = c.node != 0 ? NodeFile(tree, c.node) : "";
-    linux.log = result.standardError;
+    linux.exitCode = seen.exitCode;
+    linux.standardOutput = seen.standardOutput;
+    linux.screen = seen.screen;
+    linux.received = seen.received;
+    linux.titleAfterQuery = seen.titleAfterQuery;
+    linux.userInfo = seen.userInfo;
+    linux.log = seen.log;
     return linux;
 }
 

@@ -2,6 +2,7 @@
 #include "tests/support/door_call.h"
 #include "tests/support/door_waits.h"
 
+#include <csignal>
 #include <map>
 
 namespace {
@@ -218,4 +219,65 @@ DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree)
         run.ctrlCCharacter = c.keys.back();
     }
     return run;
+}
+
+double TitleAfterQuery(const ScriptedCaller& caller)
+{
+    const double query = caller.ArrivalOf(RipQuery);
+    const double title = caller.ArrivalOf(Title);
+    return query >= 0 && title >= 0 ? title - query : -1;
+}
+
+std::string NodeFile(const BbsTree& tree, int node)
+{
+    const std::string lower = tree.UserInfoPath(node);
+    if (FileExistsOnHost(lower))
+        return ReadFile(lower);
+    const std::string upper = tree.NodeDirectory(node) + "/USERINFO.DAT";
+    return FileExistsOnHost(upper) ? ReadFile(upper) : "";
+}
+
+CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
+{
+    BbsTree tree;
+    WriteCase(c, tree);
+    std::unique_ptr<ScriptedCaller> caller;
+    ProgramRun run = program(tree, c.arguments);
+    run.fakeTime = "@2026-12-22 10:47:00";
+    if (c.caller) {
+        std::vector<CallerStep> script = c.script;
+        if (c.ctrlC) {
+            const std::string drive = run.environment.at("VELLAMORE_DRIVE_R");
+            // The title's fade to black begins a wait of 3 seconds: the
+            // break is taken at the clear screen after it, as on DOS.
+            script.push_back(CallerStep{"\x1b[0;30;40m", 0, "", [drive] {
+                                            const int door = DoorOnDrive(drive);
+                                            if (door > 0)
+                                                kill(door, SIGINT);
+                                        },
+                                        false});
+        }
+        caller = ScriptedCaller::WaitingForTheDoor(script);
+        run.environment["VELLAMORE_COM1"] = caller->Setting();
+    }
+    for (char ch : c.keys)
+        run.standardInput.push_back(ch == '\r' ? '\n' : ch);
+    if (c.ctrlC && !c.caller) {
+        run.closeStandardInput = false;
+        run.signal = SIGINT;
+        run.signalAfter = std::chrono::milliseconds(1500);
+    }
+    const ProgramResult result = RunVellamore(run);
+    CaseRun seen;
+    if (caller) {
+        caller->Finish();
+        seen.received = caller->Received();
+        seen.titleAfterQuery = TitleAfterQuery(*caller);
+    }
+    seen.exitCode = result.exitCode;
+    seen.standardOutput = result.standardOutput;
+    seen.screen = tree.Screen();
+    seen.userInfo = c.node != 0 ? NodeFile(tree, c.node) : "";
+    seen.log = result.standardError;
+    return seen;
 }

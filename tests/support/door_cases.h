@@ -2,6 +2,7 @@
 // Runs of the door that both builds can make: the Linux program and the DOS
 // program in DOSBox take the same tree, arguments, keys and caller, and
 // must give the same exit code, screen, files and bytes to the caller.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -50,3 +51,27 @@ void WriteCase(const DoorCase& doorCase, const BbsTree& tree);
 // The DOSBox run of a case written into `tree`: its drive R:, arguments and
 // keys, and for a Ctrl-C case where and when the Ctrl-C is typed.
 DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree);
+
+// What a run of a case left, for one build to be held against another.
+struct CaseRun {
+    int exitCode = -1;
+    std::string standardOutput;
+    ScreenImage screen;
+    std::string received;
+    double titleAfterQuery = -1; // seconds from the RIP query to the title at the caller
+    std::string userInfo;
+    std::string log;
+};
+
+// The run of a program on a case's tree with the case's arguments: the
+// Linux door's (BbsTree::Run) or another build's with the same settings.
+using CaseProgram = std::function<ProgramRun(const BbsTree& tree, const std::vector<std::string>& arguments)>;
+
+// Runs the case on a fresh tree with the program, its caller on COM1, its
+// keys on standard input and its Ctrl-C as SIGINT, at 10:47.
+CaseRun RunDoorCase(const DoorCase& doorCase, const CaseProgram& program);
+
+// Seconds from the RIP query to the title at the caller; negative when either never came.
+double TitleAfterQuery(const ScriptedCaller& caller);
+// The node's file as the door left it (DOS writes its names in capitals).
+std::string NodeFile(const BbsTree& tree, int node);

@@ -65,6 +65,22 @@ void ExecProgram(const std::vector<std::string>& arguments, const std::vector<st
     _exit(127);
 }
 
+int DoorOnDrive(const std::string& drive)
+{
+    const std::string setting = "VELLAMORE_DRIVE_R=" + drive;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string environment = ReadFile(entry.path().string() + "/environ");
+        const std::string commandLine = ReadFile(entry.path().string() + "/cmdline");
+        if (commandLine.find("vellamore") != std::string::npos &&
+            environment.find(setting + std::string(1, '\0')) != std::string::npos)
+            return std::stoi(name);
+    }
+    return -1;
+}
+
 ProgramResult RunVellamore(const ProgramRun& run)
 {
     int input[2], output[2], error[2];
@@ -73,7 +89,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> arguments{VELLAMORE_BINARY};
+    std::vector<std::string> arguments = run.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : run.command;
     arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
     const std::vector<std::string> environment = BuildEnvironment(run);
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 struct ProgramRun {
+    // The program and what comes before the arguments (a launcher such as
+    // Wine); empty: build/vellamore.
+    std::vector<std::string> command;
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment; // added to a clean base
     std::string standardInput;
@@ -72,6 +75,9 @@ struct ScreenImage {
 };
 
 ScreenImage ReadScreenImage(const std::string& path);
+
+// The running door whose drive R: is `drive` (its VELLAMORE_DRIVE_R); -1 when none is.
+int DoorOnDrive(const std::string& drive);
 
 // In a forked child: replaces it with arguments[0], given the arguments and
 // exactly this environment ("NAME=value" each); ends with 127 if that fails.

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// A setting the program cannot take, or a line that cannot be opened.
-constexpr uint8_t ExitBadSetting = 1;
+#include "base/exit_codes.h"
 
 // Sets up the host from the environment (drives, links, screen, keyboard)
 // with the program's arguments (argv[0] excluded).

@@ -1,0 +1,220 @@
+// The DOS file services on Windows files, through a handle table of our own
+// so that handle numbers, their limit and their errors are those of DOS.
+//
+// DOS puts a file's data and directory entry on the disk when the file is
+// closed. So does this program, so that a power cut after it ends cannot
+// lose what it wrote: a written file's buffers are flushed at its close,
+// and a rename (how the node file is replaced) is written through before
+// it returns.
+#include "platform/windows/drives/dos_files.h"
+
+#include "platform/windows/api/windows_api.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/windows/drives/dos_errors.h"
+#include "platform/windows/drives/dos_names.h"
+
+namespace {
+
+// DOS opens handles 0 to 4 (standard input, output, error, auxiliary and
+// printer) for every program; its own files get 5 and up, 20 in all.
+constexpr FileHandle FirstProgramHandle = 5;
+constexpr FileHandle HandleTableSize = 20;
+
+// DOS's compatibility mode shares a file with every other program.
+constexpr DWORD ShareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct FileSlot {
+    bool open = false;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool written = false;
+};
+
+FileSlot handleTable[HandleTableSize];
+
+bool FindFreeHandle(FileHandle& handle)
+{
+    for (FileHandle candidate = FirstProgramHandle; candidate < HandleTableSize; ++candidate) {
+        if (!handleTable[candidate].open) {
+            handle = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+FileSlot* FindOpenFile(FileHandle handle)
+{
+    if (handle < FirstProgramHandle || handle >= HandleTableSize || !handleTable[handle].open)
+        return nullptr;
+    return &handleTable[handle];
+}
+
+uint16_t OpenWindowsFile(const std::wstring& path, DWORD access, DWORD disposition, FileHandle& handle)
+{
+    FileHandle free;
+    if (!FindFreeHandle(free))
+        return DosError::TooManyOpenFiles;
+    const HANDLE file = CreateFileW(path.c_str(), access, ShareWithEveryone, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    // A device in the file's place (NUL, CON, a pipe) is no file of DOS's.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return DosError::AccessDenied;
+    }
+    handleTable[free] = FileSlot{true, file, false};
+    handle = free;
+    return DosError::None;
+}
+
+// The disk took what it could; DOS reports this as a short count, not an error.
+bool DiskIsFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
+
+} // namespace
+
+uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
+{
+    const WindowsName file = ResolveDosName(name);
+    if (file.error != 0)
+        return file.error;
+    if (!file.exists)
+        return DosError::FileNotFound;
+    if (file.isDirectory || file.foreign)
+        return DosError::AccessDenied;
+    if (access == FileAccess::ReadWrite && file.readOnly)
+        return DosError::AccessDenied;
+    const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    return OpenWindowsFile(file.path, rights, OPEN_EXISTING, handle);
+}
+
+uint16_t DriveCreate(const String& name, FileHandle& handle)
+{
+    const WindowsName file = ResolveDosName(name);
+    if (file.error != 0)
+        return file.error;
+    // A link is not emptied or replaced: that would change what it points at.
+    if (file.exists && (file.isDirectory || file.readOnly || file.foreign))
+        return DosError::AccessDenied;
+    return OpenWindowsFile(file.path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
+}
+
+uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
+{
+    done = 0;
+    const FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    while (done < count) {
+        DWORD got = 0;
+        if (!ReadFile(file->handle, buffer + done, count - done, &got, nullptr))
+            return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
+        if (got == 0)
+            break;
+        done = static_cast<uint16_t>(done + got);
+    }
+    return DosError::None;
+}
+
+uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
+{
+    done = 0;
+    FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    if (count > 0)
+        file->written = true;
+    while (done < count) {
+        DWORD put = 0;
+        if (!WriteFile(file->handle, buffer + done, count - done, &put, nullptr)) {
+            const DWORD error = GetLastError();
+            if (DiskIsFull(error))
+                break;
+            return DosErrorFromWindows(error, WindowsOperation::Write);
+        }
+        if (put == 0)
+            break;
+        done = static_cast<uint16_t>(done + put);
+    }
+    return DosError::None;
+}
+
+uint16_t DriveSeek(FileHandle handle, uint32_t position)
+{
+    const FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    LARGE_INTEGER distance{};
+    distance.QuadPart = position;
+    if (!SetFilePointerEx(file->handle, distance, nullptr, FILE_BEGIN))
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
+    return DosError::None;
+}
+
+uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
+{
+    length = 0;
+    const FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(file->handle, LARGE_INTEGER{}, &end, FILE_END))
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
+    // DOS counts a file's length in 32 bits.
+    length = static_cast<uint32_t>(std::min<LONGLONG>(end.QuadPart, UINT32_MAX));
+    return DosError::None;
+}
+
+uint16_t DriveClose(FileHandle handle)
+{
+    FileSlot* file = FindOpenFile(handle);
+    if (file == nullptr)
+        return DosError::InvalidHandle;
+    const FileSlot closing = *file;
+    *file = FileSlot{};
+    DWORD error = ERROR_SUCCESS;
+    if (closing.written && !FlushFileBuffers(closing.handle))
+        error = GetLastError();
+    if (!CloseHandle(closing.handle) && error == ERROR_SUCCESS)
+        error = GetLastError();
+    return DosErrorFromWindows(error, WindowsOperation::Write);
+}
+
+uint16_t DriveErase(const String& name)
+{
+    const WindowsName file = ResolveDosName(name);
+    if (file.error != 0)
+        return file.error;
+    if (!file.exists)
+        return DosError::FileNotFound;
+    if (file.isDirectory || file.readOnly || file.foreign)
+        return DosError::AccessDenied;
+    if (!DeleteFileW(file.path.c_str()))
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    return DosError::None;
+}
+
+uint16_t DriveRename(const String& from, const String& to)
+{
+    const WindowsName source = ResolveDosName(from);
+    if (source.error != 0)
+        return source.error;
+    if (!source.exists)
+        return DosError::FileNotFound;
+    if (source.foreign)
+        return DosError::AccessDenied;
+    const WindowsName target = ResolveDosName(to);
+    if (target.error != 0)
+        return target.error;
+    if (source.drive != target.drive)
+        return DosError::NotSameDevice;
+    // DOS never replaces a file by renaming onto it.
+    if (target.exists)
+        return DosError::AccessDenied;
+    if (!MoveFileExW(source.path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    return DosError::None;
+}

@@ -1,0 +1,220 @@
+#include "platform/windows/drives/dos_names.h"
+
+#include "platform/windows/api/windows_api.h"
+
+#include <vector>
+
+#include "platform/file_codes.h"
+#include "platform/host/terminal/cp437.h"
+#include "platform/windows/drives/dos_errors.h"
+
+namespace {
+
+// A name without a drive is on DOS's current drive.
+constexpr char CurrentDrive = 'C';
+constexpr uint8_t FirstNonAscii = 0x80;
+
+DriveMap mountedDrives;
+std::string missingPathNote;
+
+bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+// The name as DOS sees it: at most 79 characters, ended by a NUL byte.
+std::string DosText(const String& name)
+{
+    std::string text;
+    const uint8_t length = DosNameLength(name);
+    for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
+        text.push_back(static_cast<char>(name.chars[i]));
+    return text;
+}
+
+std::vector<std::string> SplitComponents(const std::string& text)
+{
+    std::vector<std::string> components;
+    std::string component;
+    for (char ch : text) {
+        if (!IsSeparator(ch)) {
+            component.push_back(ch);
+            continue;
+        }
+        if (!component.empty())
+            components.push_back(component);
+        component.clear();
+    }
+    if (!component.empty())
+        components.push_back(component);
+    return components;
+}
+
+// "." stays, ".." goes up one level but never above the drive's directory.
+std::vector<std::string> ResolveDots(const std::vector<std::string>& named)
+{
+    std::vector<std::string> resolved;
+    for (const std::string& component : named) {
+        if (component == ".")
+            continue;
+        if (component == "..") {
+            if (!resolved.empty())
+                resolved.pop_back();
+            continue;
+        }
+        resolved.push_back(component);
+    }
+    return resolved;
+}
+
+// A setting's directory, in the system's code page.
+std::wstring FromSetting(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+// A DOS name's characters, in code page 437.
+std::wstring FromDos(const std::string& text)
+{
+    std::wstring wide;
+    for (char ch : text) {
+        const uint8_t code = static_cast<uint8_t>(ch);
+        wide.push_back(code < FirstNonAscii ? static_cast<wchar_t>(code) : static_cast<wchar_t>(Cp437Glyph(code)));
+    }
+    return wide;
+}
+
+// A path and its text for the sysop, built together.
+struct PathText {
+    std::wstring wide;
+    std::string text;
+    void Add(const std::string& component)
+    {
+        if (!text.empty() && !IsSeparator(text.back()))
+            AddSeparator();
+        wide += FromDos(component);
+        text += component;
+    }
+    void AddSeparator()
+    {
+        wide += L'\\';
+        text += '\\';
+    }
+};
+
+bool IsDirectory(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string DriveSetting(char drive) { return std::string("VELLAMORE_DRIVE_") + drive; }
+
+void NoteMissingDirectory(const std::string& dosName, char drive, const std::string& missing, const std::string& root,
+                          bool mapped)
+{
+    missingPathNote = dosName + ": no directory " + missing + " (drive " + drive + ": is ";
+    if (mapped)
+        missingPathNote += DriveSetting(drive) + "=" + root + ")";
+    else
+        missingPathNote += "Windows's own; " + DriveSetting(drive) + " is not set)";
+}
+
+std::string WithoutTrailingSeparators(std::string directory)
+{
+    while (directory.size() > 1 && IsSeparator(directory.back()))
+        directory.pop_back();
+    return directory;
+}
+
+void DescribeEntry(WindowsName& result, DWORD attributes)
+{
+    result.exists = true;
+    result.isDirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    result.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    result.foreign = (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0;
+}
+
+} // namespace
+
+void MountDrives(const DriveMap& drives) { mountedDrives = drives; }
+
+WindowsName ResolveDosName(const String& name)
+{
+    missingPathNote.clear();
+    WindowsName result;
+    const std::string text = DosText(name);
+    std::size_t rest = 0;
+    bool driveNamed = false;
+    result.drive = CurrentDrive;
+    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
+        result.drive = AsciiUpper(text[0]);
+        driveNamed = true;
+        rest = 2;
+    }
+    const bool fromRoot = rest < text.size() && IsSeparator(text[rest]);
+    const std::vector<std::string> named = SplitComponents(text.substr(rest));
+    // A name that ends in a separator names no file, as does a bare drive.
+    if (named.empty() || IsSeparator(text.back())) {
+        result.error = DosError::PathNotFound;
+        return result;
+    }
+
+    const auto mapping = mountedDrives.find(result.drive);
+    const bool mapped = mapping != mountedDrives.end();
+    PathText path;
+    std::vector<std::string> components = named;
+    std::string root;
+    if (mapped) {
+        root = WithoutTrailingSeparators(mapping->second);
+        path.wide = FromSetting(root);
+        path.text = root;
+        components = ResolveDots(named);
+        if (!IsDirectory(path.wide)) {
+            result.error = DosError::PathNotFound;
+            NoteMissingDirectory(text, result.drive, root, root, mapped);
+            return result;
+        }
+    } else {
+        // Windows's own drive, or its current directory: the name as it stands.
+        if (driveNamed) {
+            path.text = text.substr(0, 2);
+            path.wide = FromDos(path.text);
+            root = path.text;
+        }
+        if (fromRoot)
+            path.AddSeparator();
+    }
+    if (components.empty()) {
+        result.path = path.wide;
+        result.error = DosError::PathNotFound;
+        return result;
+    }
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        path.Add(components[i]);
+        if (!IsDirectory(path.wide)) {
+            result.error = DosError::PathNotFound;
+            NoteMissingDirectory(text, result.drive, path.text, root, mapped);
+            return result;
+        }
+    }
+    path.Add(components.back());
+    result.path = path.wide;
+    const DWORD attributes = GetFileAttributesW(result.path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        DescribeEntry(result, attributes);
+        return result;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND)
+        result.error = DosErrorFromWindows(error, WindowsOperation::Name);
+    return result;
+}
+
+std::string MissingPathNote() { return missingPathNote; }

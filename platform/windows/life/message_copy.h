@@ -1,0 +1,11 @@
+#pragma once
+// Set-up messages and the run-time error report on standard error, so that
+// a BBS's log keeps them, when no console shows the door's screen. The text
+// stays in code page 437 with CR LF, as a Windows console shows it.
+#include <cstdint>
+#include <string>
+
+void WindowsCopySetupMessage(const uint8_t* bytes, uint16_t count);
+// The run-time error report that went to `output`; `screenShown` tells
+// whether the console showed the door's screen in this run.
+void WindowsCopyReport(const std::string& report, void* output, bool screenShown);

@@ -1,0 +1,268 @@
+// Socket links on Windows: an outgoing TCP connection, a listening socket
+// that takes one caller, and the caller's socket that the BBS hands down.
+
+#include <chrono>
+
+#include "platform/windows/api/windows_api.h"
+#include "platform/host/links/link_kinds.h"
+#include "platform/windows/links/handle_link.h"
+#include "platform/windows/links/wait_handle.h"
+#include "platform/windows/links/windows_errors.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits on a socket look this often for an end of the program.
+constexpr long WaitSliceMicroseconds = 200000;
+
+struct AddressList {
+    addrinfo* first = nullptr;
+    ~AddressList()
+    {
+        if (first != nullptr)
+            freeaddrinfo(first);
+    }
+};
+
+std::string Where(const std::string& host, const std::string& port)
+{
+    return (host.empty() ? std::string("*") : host) + ":" + port;
+}
+
+bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = passive ? AI_PASSIVE : 0;
+    const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
+    if (result == 0)
+        return true;
+    error = "cannot resolve " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(result));
+    return false;
+}
+
+// A socket of the door's own, which the programs it might start do not inherit.
+SOCKET OwnSocket(const addrinfo& address)
+{
+    const SOCKET socket = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
+    if (socket != INVALID_SOCKET)
+        SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    return socket;
+}
+
+void SetBlocking(SOCKET socket, bool blocking)
+{
+    u_long nonBlocking = blocking ? 0 : 1;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+}
+
+// Whether `socket` turns readable (or, with `forWriting`, writable or
+// failed) within one slice of the wait.
+bool Ready(SOCKET socket, bool forWriting)
+{
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(socket, &ready);
+    fd_set failed;
+    FD_ZERO(&failed);
+    FD_SET(socket, &failed);
+    timeval slice{0, WaitSliceMicroseconds};
+    return select(0, forWriting ? nullptr : &ready, forWriting ? &ready : nullptr, forWriting ? &failed : nullptr,
+                  &slice) > 0;
+}
+
+// Connects without blocking past `deadline` (WSAETIMEDOUT then), nor past
+// an end of the program.
+int ConnectBefore(SOCKET socket, const addrinfo& address, Clock::time_point deadline, GiveUpWaiting giveUp)
+{
+    SetBlocking(socket, false);
+    if (connect(socket, address.ai_addr, static_cast<int>(address.ai_addrlen)) != 0 &&
+        WSAGetLastError() != WSAEWOULDBLOCK)
+        return WSAGetLastError();
+    for (;;) {
+        if (giveUp != nullptr && giveUp())
+            return WSAEINTR;
+        if (Clock::now() >= deadline)
+            return WSAETIMEDOUT;
+        if (!Ready(socket, true))
+            continue;
+        int result = 0;
+        int length = sizeof result;
+        if (getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &length) != 0)
+            return WSAGetLastError();
+        SetBlocking(socket, true);
+        return result;
+    }
+}
+
+SOCKET ListenOn(const std::string& host, const std::string& port, std::string& error)
+{
+    AddressList list;
+    if (!Resolve(host, port, true, list, error))
+        return INVALID_SOCKET;
+    int lastError = 0;
+    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+        const SOCKET socket = OwnSocket(*address);
+        if (socket == INVALID_SOCKET) {
+            lastError = WSAGetLastError();
+            continue;
+        }
+        if (bind(socket, address->ai_addr, static_cast<int>(address->ai_addrlen)) == 0 && listen(socket, 1) == 0)
+            return socket;
+        lastError = WSAGetLastError();
+        closesocket(socket);
+    }
+    error = "cannot listen on " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(lastError));
+    return INVALID_SOCKET;
+}
+
+// Waits until one caller connects, or `deadline` passes, or `giveUp` says
+// so; INVALID_SOCKET then.
+SOCKET AcceptBefore(SOCKET listener, Clock::time_point deadline, GiveUpWaiting giveUp)
+{
+    for (;;) {
+        if ((giveUp != nullptr && giveUp()) || Clock::now() >= deadline)
+            return INVALID_SOCKET;
+        if (!Ready(listener, false))
+            continue;
+        const SOCKET caller = accept(listener, nullptr, nullptr);
+        if (caller != INVALID_SOCKET) {
+            SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, 0);
+            return caller;
+        }
+        if (WSAGetLastError() != WSAECONNRESET && WSAGetLastError() != WSAEWOULDBLOCK)
+            return INVALID_SOCKET;
+    }
+}
+
+// A socket that listens for one caller. Until the door waits for him the
+// line has no carrier; once he has come it is his connection, and the
+// listening socket is closed. Where no caller comes within the wait, the
+// line stays without carrier: the door ends as when a caller hangs up.
+class ListeningLink : public Link {
+public:
+    ListeningLink(SOCKET listener, int timeoutSeconds, GiveUpWaiting giveUp)
+        : listener_(listener), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    {
+    }
+    ~ListeningLink() override { Close(); }
+    ListeningLink(const ListeningLink&) = delete;
+    ListeningLink& operator=(const ListeningLink&) = delete;
+
+    bool WaitForCaller(uint32_t callSeconds) override
+    {
+        if (listener_ == INVALID_SOCKET)
+            return line_ != nullptr;
+        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
+        const SOCKET caller = AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp_);
+        closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+        if (caller != INVALID_SOCKET)
+            line_ = std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
+        return line_ != nullptr;
+    }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
+    // Bytes for a caller who never came are dropped at once.
+    void Send(uint8_t byte) override
+    {
+        if (line_)
+            line_->Send(byte);
+    }
+    void Flush() override
+    {
+        if (line_)
+            line_->Flush();
+    }
+    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
+    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : NoWaitHandle; }
+    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : NoWaitHandle; }
+    void Close() override
+    {
+        if (line_)
+            line_->Close();
+        if (listener_ != INVALID_SOCKET)
+            closesocket(listener_);
+        listener_ = INVALID_SOCKET;
+    }
+
+private:
+    SOCKET listener_;
+    int timeoutSeconds_; // 0: the call's time decides
+    GiveUpWaiting giveUp_;
+    std::unique_ptr<HandleLink> line_;
+};
+
+// A socket as Windows and Wine show one that another process handed down:
+// Windows answers for its type and peer; Wine's sockets inherited that way
+// refuse those questions (WSAENOTSOCK) but answer how many bytes wait.
+bool IsConnectedStreamSocket(SOCKET socket)
+{
+    int type = 0;
+    int length = sizeof type;
+    if (getsockopt(socket, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0) {
+        sockaddr_storage peer{};
+        int peerLength = sizeof peer;
+        return type == SOCK_STREAM && getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+    }
+    u_long waiting = 0;
+    return WSAGetLastError() == WSAENOTSOCK && ioctlsocket(socket, FIONREAD, &waiting) == 0;
+}
+
+SOCKET SocketFromNumber(int number) { return reinterpret_cast<SOCKET>(LongToHandle(number)); }
+
+} // namespace
+
+std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                  std::string& error, GiveUpWaiting giveUp)
+{
+    AddressList list;
+    if (!Resolve(host, port, false, list, error))
+        return nullptr;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    int lastError = 0;
+    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+        const SOCKET socket = OwnSocket(*address);
+        if (socket == INVALID_SOCKET) {
+            lastError = WSAGetLastError();
+            continue;
+        }
+        lastError = ConnectBefore(socket, *address, deadline, giveUp);
+        if (lastError == 0)
+            return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(socket), HandleLink::Ownership::OwnSocket);
+        closesocket(socket);
+    }
+    const std::string why = lastError == WSAETIMEDOUT ? "no answer within " + std::to_string(timeoutSeconds) + " s"
+                                                      : WindowsErrorText(static_cast<unsigned long>(lastError));
+    error = "cannot connect to " + Where(host, port) + ": " + why;
+    return nullptr;
+}
+
+std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::string& port, int timeoutSeconds,
+                                        std::string& error, GiveUpWaiting giveUp)
+{
+    const SOCKET listener = ListenOn(host, port, error);
+    if (listener == INVALID_SOCKET)
+        return nullptr;
+    return std::make_unique<ListeningLink>(listener, timeoutSeconds, giveUp);
+}
+
+std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)
+{
+    if (!IsConnectedStreamSocket(SocketFromNumber(handle))) {
+        error = "handle " + std::to_string(handle) + " is no connected socket";
+        return nullptr;
+    }
+    return std::make_unique<HandleLink>(LongToHandle(handle), HandleLink::Ownership::Inherited);
+}
+
+std::unique_ptr<Link> OpenCallerSocket(int handle)
+{
+    if (!IsConnectedStreamSocket(SocketFromNumber(handle)))
+        return nullptr;
+    std::string error;
+    return OpenLink("fd:" + std::to_string(handle) + ",telnet", error);
+}

@@ -1,0 +1,46 @@
+#include "tests/support/wine_run.h"
+
+namespace {
+
+constexpr const char* Wine = "/usr/lib/wine/wine64";
+
+ProgramRun UnderWine(const BbsTree& tree, std::vector<std::string> command, const std::vector<std::string>& arguments)
+{
+    ProgramRun run = tree.Run(arguments);
+    run.command = {Wine};
+    run.command.insert(run.command.end(), command.begin(), command.end());
+    run.environment["VELLAMORE_DRIVE_R"] = WindowsPath(tree.root());
+    run.environment["VELLAMORE_SCREEN_DUMP"] = WindowsPath(tree.ScreenDumpPath());
+    run.environment["WINEPREFIX"] = VELLAMORE_WINE_PREFIX;
+    run.environment["WINEDEBUG"] = "-all";
+    return run;
+}
+
+} // namespace
+
+const std::string BackAtTheBbs = "\r\nBack at the test BBS.\r\n";
+
+std::string WindowsPath(const std::string& linuxPath)
+{
+    std::string path = "Z:" + linuxPath;
+    for (char& ch : path)
+        if (ch == '/')
+            ch = '\\';
+    return path;
+}
+
+ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& arguments)
+{
+    return UnderWine(tree, {VELLAMORE_WINDOWS_PROGRAM}, arguments);
+}
+
+ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
+                      const std::vector<std::string>& arguments)
+{
+    const std::string dropTemplate = tree.HostPath("drop-template.txt");
+    WriteFile(dropTemplate, dropText);
+    return UnderWine(tree,
+                     {VELLAMORE_WINDOWS_TEST_BBS, std::to_string(port), WindowsPath(dropTemplate),
+                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(VELLAMORE_WINDOWS_PROGRAM)},
+                     arguments);
+}

@@ -1,0 +1,118 @@
+// A Windows BBS for the tests, as small as one can be: it takes one caller
+// on a loopback port, writes the drop file with the caller's socket handle
+// in it and starts the door, which inherits that handle. When the door
+// ends, the BBS has the line back: it sends its own line to the caller,
+// hangs up and ends with the door's exit code.
+//
+//   test_bbs.exe PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]
+//
+// TEMPLATE's text goes to DROPFILE with every "{HANDLE}" replaced by the
+// handle's number. The handle is the accepted socket duplicated as an
+// inheritable handle, as Windows BBSes hand it down.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr const char HandleMark[] = "{HANDLE}";
+// What the caller gets from the BBS after the door, on the line it kept.
+constexpr const char BackAtTheBbs[] = "\r\nBack at the test BBS.\r\n";
+constexpr int SetUpFailed = 120;
+
+int Fail(const char* what)
+{
+    std::fprintf(stderr, "test_bbs: %s failed (%lu, %d)\n", what, GetLastError(), WSAGetLastError());
+    return SetUpFailed;
+}
+
+std::string Read(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool Write(const char* path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return static_cast<bool>(file);
+}
+
+std::string WithHandle(std::string text, const std::string& handle)
+{
+    const std::string mark = HandleMark;
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + handle.size()))
+        text.replace(at, mark.size(), handle);
+    return text;
+}
+
+// A command line that gives each argument back as it is.
+std::string Quoted(int argc, char** argv, int from)
+{
+    std::string line;
+    for (int i = from; i < argc; ++i) {
+        if (!line.empty())
+            line += ' ';
+        line += '"';
+        line += argv[i];
+        line += '"';
+    }
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: test_bbs PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]\n");
+        return SetUpFailed;
+    }
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return Fail("WSAStartup");
+    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<u_short>(std::atoi(argv[1])));
+    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0)
+        return Fail("listen");
+    const SOCKET caller = accept(listener, nullptr, nullptr);
+    closesocket(listener);
+    if (caller == INVALID_SOCKET)
+        return Fail("accept");
+
+    HANDLE inherited = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(caller), GetCurrentProcess(), &inherited, 0,
+                         TRUE, DUPLICATE_SAME_ACCESS))
+        return Fail("DuplicateHandle");
+    const std::string handle = std::to_string(reinterpret_cast<ULONG_PTR>(inherited));
+    if (!Write(argv[3], WithHandle(Read(argv[2]), handle)))
+        return Fail("writing the drop file");
+
+    std::string command = Quoted(argc, argv, 4);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION door{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door))
+        return Fail("starting the door");
+    WaitForSingleObject(door.hProcess, INFINITE);
+    DWORD exitCode = SetUpFailed;
+    GetExitCodeProcess(door.hProcess, &exitCode);
+    CloseHandle(inherited);
+
+    send(caller, BackAtTheBbs, sizeof BackAtTheBbs - 1, 0);
+    shutdown(caller, SD_SEND);
+    closesocket(caller);
+    return static_cast<int>(exitCode);
+}

@@ -1,0 +1,219 @@
+// The Windows door under Wine, run as Windows BBSes run it and held against
+// the Linux door: the same call gives the caller the same bytes, the node
+// file the same time back and the screen the same image.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <unistd.h>
+
+#include "tests/support/bbs_tree.h"
+#include "tests/support/case_names.h"
+#include "tests/support/door_call.h"
+#include "tests/support/door_cases.h"
+#include "tests/support/door_waits.h"
+#include "tests/support/loopback.h"
+#include "tests/support/scripted_caller.h"
+#include "tests/support/wine_run.h"
+
+namespace {
+
+constexpr int Node = 3;
+constexpr const char* DoorTime = "@2026-12-22 10:47:00";
+
+std::vector<std::string> UserInfo() { return NumberedUserInfo("10:15", "20"); }
+
+// DOOR32.SYS as a BBS writes it for a telnet caller on `handle`.
+std::string Door32Sys(const std::string& handle)
+{
+    return JoinCrLf({"2", handle, "115200", "Vellamore Test BBS 1.0", "12", "JOHN SMITH", "Johnny", "100", "59", "1",
+                     std::to_string(Node)});
+}
+
+void WriteDoor32Tree(const BbsTree& tree)
+{
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+}
+
+// What a run left: the exit code and output, the caller's bytes, the node
+// file and the screen.
+struct CallSeen {
+    ProgramResult result;
+    std::string received;
+    std::vector<std::string> userInfo;
+    ScreenImage screen;
+};
+
+// The Linux door on the socket a Linux BBS accepted and handed down.
+CallSeen LinuxDoor32Call(const std::vector<CallerStep>& script)
+{
+    BbsTree tree;
+    WriteDoor32Tree(tree);
+    const LoopbackPair pair = ConnectOnLoopback();
+    auto caller = ScriptedCaller::OnDescriptor(pair.dialed, script);
+    tree.WriteDropFile("door32.sys", Door32Sys(std::to_string(pair.accepted)));
+    ProgramRun run = tree.Run({tree.ConfigPath()});
+    run.fakeTime = DoorTime;
+    CallSeen seen;
+    seen.result = RunVellamore(run);
+    close(pair.accepted);
+    caller->Finish();
+    seen.received = caller->Received();
+    seen.userInfo = tree.UserInfoLines(Node);
+    seen.screen = tree.Screen();
+    return seen;
+}
+
+// The Windows door started by the test BBS with the caller's socket.
+CallSeen WindowsDoor32Call(const std::vector<CallerStep>& script)
+{
+    BbsTree tree;
+    WriteDoor32Tree(tree);
+    auto caller = ScriptedCaller::DialingTheDoor(script);
+    ProgramRun run = WineBbsRun(tree, static_cast<uint16_t>(ListenPort(caller->Setting())), "DOOR32.SYS",
+                                Door32Sys("{HANDLE}"), {"R:\\DOOR.CFG"});
+    run.fakeTime = DoorTime;
+    CallSeen seen;
+    seen.result = RunVellamore(run);
+    caller->Finish();
+    seen.received = caller->Received();
+    seen.userInfo = tree.UserInfoLines(Node);
+    seen.screen = tree.Screen();
+    return seen;
+}
+
+TEST(WindowsDoor, ACallerOnTheInheritedSocketGetsTheLinuxDoorsBytesAndTheTimeBack)
+{
+    const std::vector<CallerStep> script = {Answer("RIPSCRIP015410")};
+    auto linuxCall = std::async(std::launch::async, [&script] { return LinuxDoor32Call(script); });
+    const CallSeen windows = WindowsDoor32Call(script);
+    const CallSeen linux = linuxCall.get();
+
+    ASSERT_EQ(linux.result.exitCode, 0) << linux.result.standardError;
+    EXPECT_EQ(windows.result.exitCode, 0) << windows.result.standardError;
+    EXPECT_EQ(windows.result.standardError, "");
+    EXPECT_EQ(windows.result.standardOutput, "");
+    // The door's bytes, then the BBS's own on the line the door left open.
+    EXPECT_EQ(windows.received, TelnetOpening + AnsiCall() + BackAtTheBbs);
+    EXPECT_EQ(windows.received, linux.received + BackAtTheBbs);
+    std::vector<std::string> expected = UserInfo();
+    expected[7] = "52";
+    EXPECT_EQ(windows.userInfo, expected);
+    EXPECT_EQ(windows.userInfo, linux.userInfo);
+    ASSERT_TRUE(windows.screen.valid());
+    EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
+}
+
+TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
+{
+    const std::vector<CallerStep> script = {Answer("RIPSCRIP015410"),
+                                            CallerStep{"Vellamore 1.00", 0, "", {}, true}};
+    auto linuxCall = std::async(std::launch::async, [&script] { return LinuxDoor32Call(script); });
+    const CallSeen windows = WindowsDoor32Call(script);
+    const CallSeen linux = linuxCall.get();
+
+    EXPECT_EQ(windows.result.exitCode, linux.result.exitCode) << windows.result.standardError;
+    EXPECT_EQ(windows.result.standardOutput, linux.result.standardOutput);
+    EXPECT_EQ(windows.userInfo, linux.userInfo);
+    ASSERT_TRUE(windows.screen.valid());
+    EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
+}
+
+TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
+{
+    BbsTree tree;
+    WriteDoor32Tree(tree);
+    // Handle 0 is no handle at all.
+    tree.WriteDropFile("door32.sys", Door32Sys("0"));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG"});
+    run.fakeTime = DoorTime;
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "");
+    const ScreenImage screen = tree.Screen();
+    ASSERT_TRUE(screen.valid());
+    EXPECT_EQ(screen.Row(1), "\xFE ERROR: Handle 0 in R:\\DROP\\DOOR32.SYS is not an open socket!");
+    for (int row = 2; row <= 25; ++row)
+        EXPECT_EQ(screen.Row(row), "") << "row " << row;
+    EXPECT_EQ(ReadFile(tree.UserInfoPath(Node)), JoinCrLf(UserInfo()));
+    EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(Node)));
+}
+
+// A line of the door's own: it dials the caller, or waits for the caller to dial it.
+struct OwnSocket {
+    const char* name;
+    bool doorDials;
+};
+
+void PrintTo(const OwnSocket& socket, std::ostream* out) { *out << socket.name; }
+
+class WindowsDoorOnItsOwnSocket : public ::testing::TestWithParam<OwnSocket> {};
+
+TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{.node = Node}));
+    const std::vector<CallerStep> script = {Answer("RIPSCRIP015410")};
+    auto caller = GetParam().doorDials ? ScriptedCaller::WaitingForTheDoor(script)
+                                       : ScriptedCaller::DialingTheDoor(script);
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG"});
+    run.fakeTime = DoorTime;
+    run.environment["VELLAMORE_COM1"] = caller->Setting();
+    const ProgramResult result = RunVellamore(run);
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(caller->Received(), AnsiCall());
+    EXPECT_EQ(tree.UserInfoLines(Node)[7], "52");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
+                         ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
+
+// The cases that the DOS and the Linux door share (the seven drop-file
+// families, the local logon, the set-up errors, Ctrl-C); the break key is
+// the DOS BIOS's, which Windows has not.
+std::vector<DoorCase> WindowsCases()
+{
+    std::vector<DoorCase> cases;
+    for (const DoorCase& c : SharedDoorCases())
+        if (!c.ctrlBreak)
+            cases.push_back(c);
+    return cases;
+}
+
+class WindowsAndLinux : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(WindowsAndLinux, GiveTheSameRun)
+{
+    const DoorCase& c = GetParam();
+    auto linuxRun = std::async(std::launch::async, [&c] {
+        return RunDoorCase(c, [](const BbsTree& tree, const std::vector<std::string>& arguments) {
+            return tree.Run(arguments);
+        });
+    });
+    const CaseRun windows = RunDoorCase(c, WineDoorRun);
+    const CaseRun linux = linuxRun.get();
+
+    EXPECT_EQ(linux.exitCode, c.exitCode) << linux.log;
+    EXPECT_EQ(windows.exitCode, c.exitCode) << windows.log;
+    EXPECT_EQ(windows.standardOutput, linux.standardOutput);
+    EXPECT_EQ(windows.received, linux.received);
+    EXPECT_EQ(windows.userInfo, linux.userInfo);
+    if (c.titleAfterQuery > 0) {
+        EXPECT_TRUE(WaitedFor(windows.titleAfterQuery, c.titleAfterQuery));
+    }
+    ASSERT_TRUE(linux.screen.valid());
+    ASSERT_TRUE(windows.screen.valid()) << windows.log;
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(windows.screen.Row(row), linux.screen.Row(row)) << "row " << row;
+    EXPECT_EQ(windows.screen.bytes, linux.screen.bytes) << "characters and attributes";
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCases, WindowsAndLinux, ::testing::ValuesIn(WindowsCases()), NameOfCase);
+
+} // namespace

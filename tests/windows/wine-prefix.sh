@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes the Wine prefix that the Windows tests share and starts its server,
+# which stays until "stop" (or a minute after its last program), so that no
+# test pays for Wine's start-up; "stop" ends the server.
+# Usage: wine-prefix.sh start|stop PREFIX
+set -eu
+action=$1
+export WINEPREFIX=$2 WINEDEBUG=-all
+# No Mono or Gecko: the door needs neither, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+unset DISPLAY
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver
+case $action in
+  start)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      mkdir -p "$WINEPREFIX"
+      "$wine" wineboot --init >/dev/null 2>&1 || true
+      "$server" --wait
+    fi
+    [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix made in $WINEPREFIX"; exit 1; }
+    # Its own output goes nowhere: the server outlives this script.
+    "$server" --persistent=60 </dev/null >/dev/null 2>&1
+    # The first program of a session starts Wine's own services, which
+    # stay and would hold that program's output open: they start here.
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    ;;
+  stop)
+    "$server" --kill 2>/dev/null || true
+    ;;
+esac
