@@ -23,12 +23,9 @@ Measured Measure(const DoorCase& c)
     BbsTree tree;
     WriteCase(c, tree);
     std::unique_ptr<ScriptedCaller> caller;
-    DosboxRun run;
+    DosboxRun run = DosboxRunOf(c, tree);
     run.program = VELLAMORE_DOS_PROBE;
     run.measureStack = true;
-    run.driveR = tree.root();
-    run.arguments = c.arguments;
-    run.keys = c.keys;
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
         const std::string setting = caller->Setting();

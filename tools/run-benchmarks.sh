@@ -8,8 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target benchmarks
+# One benchmark that fails does not keep the others from their figures.
+status=0
 for bench in "$build"/bench/*_bench; do
   [ -x "$bench" ] || continue
   echo "== $(basename "$bench")"
-  "$bench"
+  "$bench" || { echo "== $(basename "$bench") FAILED"; status=1; }
 done
+exit $status

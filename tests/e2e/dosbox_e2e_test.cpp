@@ -49,25 +49,7 @@ BuildRun RunOnDos(const DoorCase& c)
     BbsTree tree;
     WriteCase(c, tree);
     std::unique_ptr<ScriptedCaller> caller;
-    DosboxRun run;
-    run.driveR = tree.root();
-    run.arguments = c.arguments;
-    run.keys = c.keys;
-    if (c.ctrlC && c.caller) {
-        // About two seconds after the last letter of the title's notice
-        // shows: within the 3-second fade to black that follows the
-        // title's second of reading.
-        run.ctrlCRow = 1;
-        run.ctrlCColumn = 60;
-        run.ctrlCCharacter = 'l';
-        run.ctrlCDelayTicks = 36;
-        run.ctrlBreak = c.ctrlBreak;
-    } else if (c.ctrlC) {
-        // The last key typed, echoed after the prompt on row 2.
-        run.ctrlCRow = 2;
-        run.ctrlCColumn = static_cast<int>(std::string("\xFE Please enter your name: ").size() + c.keys.size());
-        run.ctrlCCharacter = c.keys.back();
-    }
+    DosboxRun run = DosboxRunOf(c, tree);
     if (c.caller) {
         caller = ScriptedCaller::WaitingForTheDoor(c.script);
         run.callerPort = CallerPort(caller->Setting());

@@ -197,6 +197,30 @@ void WriteCase(const DoorCase& doorCase, const BbsTree& tree)
         MakeDirectories(tree.NodeDirectory(doorCase.node));
 }
 
+DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree)
+{
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = c.arguments;
+    run.keys = c.keys;
+    if (c.ctrlC && c.caller) {
+        // About two seconds after the last letter of the title's notice
+        // shows: within the 3-second fade to black that follows the
+        // title's second of reading.
+        run.ctrlCRow = 1;
+        run.ctrlCColumn = 60;
+        run.ctrlCCharacter = 'l';
+        run.ctrlCDelayTicks = 36;
+        run.ctrlBreak = c.ctrlBreak;
+    } else if (c.ctrlC) {
+        // The last key typed, echoed after the prompt on row 2.
+        run.ctrlCRow = 2;
+        run.ctrlCColumn = static_cast<int>(std::string("\xFE Please enter your name: ").size() + c.keys.size());
+        run.ctrlCCharacter = c.keys.back();
+    }
+    return run;
+}
+
 double TitleAfterQuery(const ScriptedCaller& caller)
 {
     const double query = caller.ArrivalOf(RipQuery);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/dosbox_run.h"
 #include "tests/support/scripted_caller.h"
 
 struct DoorCase {
@@ -46,6 +47,10 @@ inline void PrintTo(const DoorCase& doorCase, std::ostream* out) { *out << doorC
 std::vector<std::string> CaseUserInfo();
 // Lays out the case's configuration, drop files and node file in the tree.
 void WriteCase(const DoorCase& doorCase, const BbsTree& tree);
+
+// The DOSBox run of a case written into `tree`: its drive R:, arguments and
+// keys, and for a Ctrl-C case where and when the Ctrl-C is typed.
+DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree);
 
 // What a run of a case left, for one build to be held against another.
 struct CaseRun {
