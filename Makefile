@@ -25,9 +25,9 @@ demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target vellamore
 	@tools/demo.sh $(BUILD)/vellamore
 
-# build/windows/vellamore.exe alone (make all builds it too).
+# build/windows/vellamore.exe and vellamore-windows.zip alone (make all builds them too).
 windows: configure
-	cmake --build $(BUILD) -j $(JOBS) --target vellamore_windows
+	cmake --build $(BUILD) -j $(JOBS) --target vellamore_windows vellamore_windows_zip
 
 package: all
 	cd $(BUILD) && cpack -G DEB

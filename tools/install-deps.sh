@@ -5,7 +5,7 @@ packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenc
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows program, cross-compiled, and Wine to run it in the tests.
-packages="$packages g++-mingw-w64-x86-64-posix wine64 zip"
+packages="$packages g++-mingw-w64-x86-64-posix wine64"
 # The sysop's terminal in a UTF-8 and a Latin-1 locale; the telnet client the README's callers use.
 packages="$packages locales telnet"
 # A Latin-1 locale is made from the locales package's sources when missing.

@@ -36,3 +36,26 @@ if(TARGET test_support)
   gtest_discover_tests(windows_e2e_test DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES
     PROPERTIES LABELS e2e TIMEOUT 120 FIXTURES_REQUIRED wine_prefix)
 endif()
+
+# The release for Windows BBSes: build/windows/vellamore-windows.zip with
+# the program, the DOOR32 example (its configuration and a batch file for
+# the BBS to start) and the README.
+set(VELLAMORE_WINDOWS_ZIP ${WINDOWS_OUTPUT_DIR}/vellamore-windows.zip)
+set(WINDOWS_RELEASE_DIR ${WINDOWS_OUTPUT_DIR}/release)
+set(WINDOWS_RELEASE_FILES VELLAMORE.EXE DOOR32.CFG RUNDOOR.BAT README.MD)
+add_custom_command(OUTPUT ${VELLAMORE_WINDOWS_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WINDOWS_RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WINDOWS_RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELLAMORE_WINDOWS_PROGRAM} ${WINDOWS_RELEASE_DIR}/VELLAMORE.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/examples/door32/door.cfg ${WINDOWS_RELEASE_DIR}/DOOR32.CFG
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/examples/windows/rundoor.bat ${WINDOWS_RELEASE_DIR}/RUNDOOR.BAT
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${WINDOWS_RELEASE_DIR}/README.MD
+  COMMAND ${CMAKE_COMMAND} -E chdir ${WINDOWS_RELEASE_DIR}
+          ${CMAKE_COMMAND} -E tar cf ${VELLAMORE_WINDOWS_ZIP} --format=zip ${WINDOWS_RELEASE_FILES}
+  DEPENDS vellamore_windows ${VELLAMORE_WINDOWS_PROGRAM} ${CMAKE_SOURCE_DIR}/examples/door32/door.cfg
+          ${CMAKE_SOURCE_DIR}/examples/windows/rundoor.bat ${CMAKE_SOURCE_DIR}/README.md
+  COMMENT "Windows: vellamore-windows.zip"
+  VERBATIM)
+add_custom_target(vellamore_windows_zip ALL DEPENDS ${VELLAMORE_WINDOWS_ZIP})
+add_test(NAME windows_zip_holds_the_program_the_door32_example_and_the_readme
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/windows/check-zip.py ${VELLAMORE_WINDOWS_ZIP} ${WINDOWS_RELEASE_FILES})

@@ -60,7 +60,10 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     std::string command = "LC_ALL=" + Quoted(door.locale) + " ";
     for (const auto& [name, value] : door.environment)
         command += name + "=" + Quoted(value) + " ";
-    command += Quoted(VELLAMORE_BINARY);
+    const std::vector<std::string> program =
+        door.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : door.command;
+    for (std::size_t i = 0; i < program.size(); ++i)
+        command += (i == 0 ? "" : " ") + Quoted(program[i]);
     for (const std::string& argument : door.arguments)
         command += " " + Quoted(argument);
     // With the bytes kept, the script waits until the pipe is in place.

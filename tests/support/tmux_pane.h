@@ -11,6 +11,9 @@
 // The door as a pane runs it: a shell script with the door's environment and
 // arguments between shell lines of its own.
 struct PaneDoor {
+    // The program and what comes before the arguments (a launcher such as
+    // Wine); empty: build/vellamore.
+    std::vector<std::string> command{};
     std::map<std::string, std::string> environment{};
     std::vector<std::string> arguments{};
     std::string before{};     // shell lines ahead of the door

@@ -9,10 +9,9 @@ ProgramRun UnderWine(const BbsTree& tree, std::vector<std::string> command, cons
     ProgramRun run = tree.Run(arguments);
     run.command = {Wine};
     run.command.insert(run.command.end(), command.begin(), command.end());
-    run.environment["VELLAMORE_DRIVE_R"] = WindowsPath(tree.root());
+    for (const auto& [name, value] : WineEnvironment(tree))
+        run.environment[name] = value;
     run.environment["VELLAMORE_SCREEN_DUMP"] = WindowsPath(tree.ScreenDumpPath());
-    run.environment["WINEPREFIX"] = VELLAMORE_WINE_PREFIX;
-    run.environment["WINEDEBUG"] = "-all";
     return run;
 }
 
@@ -27,6 +26,15 @@ std::string WindowsPath(const std::string& linuxPath)
         if (ch == '/')
             ch = '\\';
     return path;
+}
+
+std::vector<std::string> WineDoorCommand() { return {Wine, VELLAMORE_WINDOWS_PROGRAM}; }
+
+std::map<std::string, std::string> WineEnvironment(const BbsTree& tree)
+{
+    return {{"VELLAMORE_DRIVE_R", WindowsPath(tree.root())},
+            {"WINEPREFIX", VELLAMORE_WINE_PREFIX},
+            {"WINEDEBUG", "-all"}};
 }
 
 ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& arguments)

@@ -4,6 +4,7 @@
 // as Windows paths (Wine's drive Z: is the Linux root), one Wine prefix in
 // the build directory for every run, Wine's own messages off.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ extern const std::string BackAtTheBbs;
 
 // The Windows path of a Linux path, on Wine's drive Z:.
 std::string WindowsPath(const std::string& linuxPath);
+
+// Wine and vellamore.exe: the command that runs the Windows door.
+std::vector<std::string> WineDoorCommand();
+// The environment that Wine and the Windows door take, with the tree as drive R:.
+std::map<std::string, std::string> WineEnvironment(const BbsTree& tree);
 
 // vellamore.exe with the tree as drive R: and the tree's screen dump.
 ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& arguments);

@@ -14,6 +14,7 @@
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
+#include "tests/support/tmux_pane.h"
 #include "tests/support/wine_run.h"
 
 namespace {
@@ -215,5 +216,82 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedCases, WindowsAndLinux, ::testing::ValuesIn(WindowsCases()), NameOfCase);
+
+// The Windows door's local screen on a console: Wine's, drawn in a tmux pane.
+class WindowsConsole : public ::testing::Test {
+protected:
+    void StartLocalLogon()
+    {
+        ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+        tree_.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree_.WriteUserInfo(1, UserInfo());
+        PaneDoor door;
+        door.command = WineDoorCommand();
+        door.environment = WineEnvironment(tree_);
+        door.arguments = {"R:\\DOOR.CFG", "/L"};
+        // Wine's console sends a Ctrl-C to the terminal's whole process group
+        // as SIGINT as well: the pane's shell lives on to save the exit code.
+        door.before = "trap : INT";
+        door.afterwards = SaveExitCode(exitFile());
+        pane_.StartDoor(door, tree_.HostPath("door.sh"));
+        ASSERT_TRUE(pane_.WaitFor("Please enter your name:")) << pane_.Plain();
+    }
+
+    std::string exitFile() const { return tree_.HostPath("exit-code"); }
+    std::string ExitCode() const
+    {
+        if (!WaitForFile(exitFile()))
+            return "never ended";
+        std::string code = ReadFile(exitFile());
+        while (!code.empty() && code.back() == '\n')
+            code.pop_back();
+        return code;
+    }
+    // Row `row` (1-based) of the pane.
+    std::string Row(int row)
+    {
+        const std::vector<std::string> rows = SplitLines(pane_.Plain());
+        return row <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row - 1)] : "";
+    }
+
+    static std::vector<std::string> SplitLines(const std::string& text)
+    {
+        std::vector<std::string> lines(1);
+        for (char ch : text) {
+            if (ch == '\n')
+                lines.emplace_back();
+            else
+                lines.back().push_back(ch);
+        }
+        return lines;
+    }
+
+    BbsTree tree_;
+    TmuxPane pane_;
+};
+
+TEST_F(WindowsConsole, ShowsTheTitleAndTheStatusRowsAndLeavesTheCursorOnPcRow24)
+{
+    StartLocalLogon();
+    pane_.Type("JOHN SMITH");
+    ASSERT_TRUE(pane_.WaitFor("giving back the minutes")) << pane_.Plain();
+    EXPECT_EQ(Row(1).rfind(Title + Notice, 0), 0u) << Row(1);
+    EXPECT_EQ(Row(24).rfind(" JOHN SMITH ", 0), 0u) << Row(24);
+    EXPECT_EQ(Row(25).rfind(" Security Level: ", 0), 0u) << Row(25);
+
+    EXPECT_EQ(ExitCode(), "0");
+    EXPECT_EQ(pane_.Cursor(), "1,24");
+    EXPECT_NE(tree_.UserInfoLines(1)[7], "20");
+}
+
+TEST_F(WindowsConsole, CtrlCAtTheLogonPromptEndsTheDoorWithExitCode255AndNoTimeBack)
+{
+    StartLocalLogon();
+    pane_.Press("J O H N");
+    pane_.Press("C-c");
+
+    EXPECT_EQ(ExitCode(), "255");
+    EXPECT_EQ(tree_.UserInfoLines(1), UserInfo());
+}
 
 } // namespace

@@ -19,8 +19,14 @@ case $action in
       "$server" --wait
     fi
     [ -f "$WINEPREFIX/system.reg" ] || { echo "no Wine prefix made in $WINEPREFIX"; exit 1; }
-    # Its own output goes nowhere: the server outlives this script.
-    "$server" --persistent=60 </dev/null >/dev/null 2>&1
+    # Its own output goes nowhere: the server outlives this script. A server
+    # of an earlier run that is still going away is waited for.
+    for attempt in 1 2 3 4 5; do
+      "$server" --persistent=60 </dev/null >/dev/null 2>&1 && break
+      "$server" --kill 2>/dev/null || true
+      "$server" --wait 2>/dev/null || true
+      [ "$attempt" -lt 5 ] || { echo "the Wine server of $WINEPREFIX did not start"; exit 1; }
+    done
     # The first program of a session starts Wine's own services, which
     # stay and would hold that program's output open: they start here.
     "$wine" wineboot </dev/null >/dev/null 2>&1
