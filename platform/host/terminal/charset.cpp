@@ -17,6 +17,10 @@ constexpr char NoSet[] = "ANSI_X3.4-1968";
 struct Charset {
     std::string name = NoSet;
     bool utf8 = false;
+    // The tables are filled at their first use: a run that shows no screen
+    // and copies no message needs none of them, and its caller's first byte
+    // does not wait for them.
+    bool built = false;
     std::array<std::string, CodeCount> glyphs{};
     std::array<int16_t, CodeCount> keys{};
 };
@@ -117,15 +121,11 @@ bool CharsetSelect(const std::string& name, std::string& error)
     chosen.utf8 = NamesUtf8(chosen.name);
     charset = chosen;
     selected = true;
-    if (charset.utf8) {
-        BuildUtf8();
+    if (charset.utf8)
         return true;
-    }
     const iconv_t toSet = iconv_open(charset.name.c_str(), "UTF-8");
     const iconv_t fromSet = iconv_open("UTF-8", charset.name.c_str());
     const bool known = toSet != reinterpret_cast<iconv_t>(-1) && fromSet != reinterpret_cast<iconv_t>(-1);
-    if (known)
-        BuildEightBit(toSet, fromSet);
     if (toSet != reinterpret_cast<iconv_t>(-1))
         iconv_close(toSet);
     if (fromSet != reinterpret_cast<iconv_t>(-1))
@@ -149,12 +149,34 @@ const Charset& Current()
     return charset;
 }
 
+// The chosen set (iconv knew it when it was chosen) with its tables.
+const Charset& CurrentWithTables()
+{
+    Current();
+    if (charset.built)
+        return charset;
+    charset.built = true;
+    if (charset.utf8) {
+        BuildUtf8();
+        return charset;
+    }
+    const iconv_t toSet = iconv_open(charset.name.c_str(), "UTF-8");
+    const iconv_t fromSet = iconv_open("UTF-8", charset.name.c_str());
+    if (toSet != reinterpret_cast<iconv_t>(-1) && fromSet != reinterpret_cast<iconv_t>(-1))
+        BuildEightBit(toSet, fromSet);
+    if (toSet != reinterpret_cast<iconv_t>(-1))
+        iconv_close(toSet);
+    if (fromSet != reinterpret_cast<iconv_t>(-1))
+        iconv_close(fromSet);
+    return charset;
+}
+
 } // namespace
 
 const std::string& CharsetName() { return Current().name; }
 
 bool CharsetIsUtf8() { return Current().utf8; }
 
-const std::string& CharsetGlyph(uint8_t code) { return Current().glyphs[code]; }
+const std::string& CharsetGlyph(uint8_t code) { return CurrentWithTables().glyphs[code]; }
 
-int CharsetKeyCode(uint8_t byte) { return byte < FirstHighByte ? byte : Current().keys[byte]; }
+int CharsetKeyCode(uint8_t byte) { return byte < FirstHighByte ? byte : CurrentWithTables().keys[byte]; }
