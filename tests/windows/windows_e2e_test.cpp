@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
 // is never lost, and each run gives its minutes.
 TEST(WindowsDoor, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
 {
-    constexpr int Pairs = 4;
+    constexpr int Pairs = 6;
     std::vector<std::unique_ptr<BbsTree>> trees;
     std::vector<std::future<ProgramResult>> runs;
     for (int pair = 0; pair < Pairs; ++pair) {

@@ -100,18 +100,26 @@ void ReleaseDirectoryOf(const std::wstring& path)
     Unlock(lock.file);
 }
 
-uint16_t WaitForDirectory(const std::wstring& directory)
+DirectoryReadLock::DirectoryReadLock(const std::wstring& directory) : file_(INVALID_HANDLE_VALUE)
 {
     if (HeldByUs(directory))
-        return DosError::None;
+        return;
     // No lock file: no program has made files here this way.
     const HANDLE file = OpenLockFile(directory, OPEN_EXISTING);
     if (file == INVALID_HANDLE_VALUE)
-        return DosError::None;
+        return;
     const int taken = TakeWithin(file, false);
-    if (taken > 0)
-        Unlock(file);
-    else
-        CloseHandle(file);
-    return taken == 0 ? DosError::AccessDenied : DosError::None;
+    if (taken > 0) {
+        file_ = file;
+        return;
+    }
+    CloseHandle(file);
+    if (taken == 0)
+        error_ = DosError::AccessDenied;
+}
+
+DirectoryReadLock::~DirectoryReadLock()
+{
+    if (file_ != INVALID_HANDLE_VALUE)
+        Unlock(file_);
 }

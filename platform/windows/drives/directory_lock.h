@@ -6,7 +6,7 @@
 // place (waiting a bounded time for another program to let go); the lock is
 // let go when that file is renamed or erased, and by Windows when the
 // program ends, however it ends. Opening a file waits while another program
-// holds its directory. Byte-range locks hold on a network share too, for
+// holds its directory, and holds it shared while it opens. Byte-range locks hold on a network share too, for
 // nodes on several machines.
 #include <cstdint>
 #include <string>
@@ -22,7 +22,19 @@ uint16_t LockDirectoryFor(const std::wstring& directory, const std::wstring& pat
 // Lets the directory go if the file at `path` is the one that took it.
 void ReleaseDirectoryOf(const std::wstring& path);
 
-// Waits, with the same bound, while another program holds the lock of
-// `directory`: a file opened there then is never one half replaced. 0, or
-// access denied (5) when the wait ran out.
-uint16_t WaitForDirectory(const std::wstring& directory);
+// While it lives, no other program holds the lock of `directory`: it waits,
+// with the same bound, for one that does, and then holds the lock shared,
+// so that a file opened meanwhile is never one half replaced. Error() is 0,
+// or access denied (5) when the wait ran out.
+class DirectoryReadLock {
+public:
+    explicit DirectoryReadLock(const std::wstring& directory);
+    ~DirectoryReadLock();
+    DirectoryReadLock(const DirectoryReadLock&) = delete;
+    DirectoryReadLock& operator=(const DirectoryReadLock&) = delete;
+    uint16_t Error() const { return error_; }
+
+private:
+    void* file_;
+    uint16_t error_ = 0;
+};

@@ -80,6 +80,24 @@ std::wstring DirectoryOf(const std::wstring& path)
     return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator);
 }
 
+// Windows keeps the name of a file erased while another program has it
+// open until that program closes it, and a rename onto that name fails
+// meanwhile: the node file's give-back erases the old file and renames the
+// new one into its place while another door may still read the old one.
+// The file is first renamed to a name of its own beside it and erased
+// there, so that its name is free at once, as DOS and Linux leave it.
+DWORD EraseFreeingTheName(const std::wstring& path)
+{
+    const std::wstring away = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".del";
+    if (!MoveFileExW(path.c_str(), away.c_str(), 0))
+        return DeleteFileW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
+    if (DeleteFileW(away.c_str()))
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    MoveFileExW(away.c_str(), path.c_str(), 0);
+    return error;
+}
+
 // The disk took what it could; DOS reports this as a short count, not an error.
 bool DiskIsFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
@@ -92,9 +110,9 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
         return file.error;
     // The name is looked at again once no other program is replacing a
     // file in its directory: it may be between the erase and the rename.
-    const uint16_t waited = WaitForDirectory(DirectoryOf(file.path));
-    if (waited != 0)
-        return waited;
+    const DirectoryReadLock directory(DirectoryOf(file.path));
+    if (directory.Error() != 0)
+        return directory.Error();
     file = ResolveDosName(name);
     if (file.error != 0)
         return file.error;
@@ -215,8 +233,9 @@ uint16_t DriveErase(const String& name)
         return DosError::FileNotFound;
     if (file.isDirectory || file.readOnly || file.foreign)
         return DosError::AccessDenied;
-    if (!DeleteFileW(file.path.c_str()))
-        return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    const DWORD error = EraseFreeingTheName(file.path);
+    if (error != ERROR_SUCCESS)
+        return DosErrorFromWindows(error, WindowsOperation::Name);
     ReleaseDirectoryOf(file.path);
     return DosError::None;
 }
