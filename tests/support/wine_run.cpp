@@ -42,6 +42,13 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
     return UnderWine(tree, {VELLAMORE_WINDOWS_PROGRAM}, arguments);
 }
 
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker)
+{
+    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory), std::to_string(seconds),
+                            WindowsPath(marker)},
+                     {});
+}
+
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
                       const std::vector<std::string>& arguments)
 {

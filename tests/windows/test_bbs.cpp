@@ -9,6 +9,11 @@
 // TEMPLATE's text goes to DROPFILE with every "{HANDLE}" replaced by the
 // handle's number. The handle is the accepted socket duplicated as an
 // inheritable handle, as Windows BBSes hand it down.
+//
+//   test_bbs.exe --hold-lock DIRECTORY SECONDS MARKER
+//
+// plays another door on the same node instead: it holds the lock of
+// DIRECTORY's VELLAMOR.LCK for SECONDS, and writes MARKER once it has it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -70,8 +75,25 @@ std::string Quoted(int argc, char** argv, int from)
 
 } // namespace
 
+int HoldLock(const char* directory, int seconds, const char* marker)
+{
+    const std::string path = std::string(directory) + "\\VELLAMOR.LCK";
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+    OVERLAPPED start{};
+    if (file == INVALID_HANDLE_VALUE || !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
+        return Fail("locking");
+    if (!Write(marker, "held"))
+        return Fail("writing the marker");
+    Sleep(static_cast<DWORD>(seconds) * 1000);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--hold-lock")
+        return HoldLock(argv[2], std::atoi(argv[3]), argv[4]);
     if (argc < 5) {
         std::fprintf(stderr, "usage: test_bbs PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]\n");
         return SetUpFailed;

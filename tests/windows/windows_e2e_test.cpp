@@ -175,6 +175,68 @@ TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
 INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
                          ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
 
+// Two runs on one node at once (a misconfigured BBS) give back one after
+// the other, held apart by the lock file's LockFileEx lock: the node file
+// is never lost, and each run gives its minutes.
+TEST(WindowsDoor, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
+{
+    constexpr int Pairs = 4;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> runs;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, UserInfo());
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        for (int run = 0; run < 2; ++run)
+            runs.push_back(std::async(std::launch::async, [&tree] {
+                ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+                local.fakeTime = DoorTime;
+                local.standardInput = "JOHN SMITH\r\n";
+                return RunVellamore(local);
+            }));
+    }
+    for (int pair = 0; pair < Pairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        for (int run = 0; run < 2; ++run) {
+            const ProgramResult result = runs[2 * pair + run].get();
+            EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        }
+        const BbsTree& tree = *trees[pair];
+        ASSERT_TRUE(FileExistsOnHost(tree.UserInfoPath(1)));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        // Given back twice, or once when both read the file before either
+        // replaced it.
+        const std::vector<std::string> lines = tree.UserInfoLines(1);
+        EXPECT_TRUE(lines == NumberedUserInfo("10:15", "84") || lines == NumberedUserInfo("10:15", "52")) << JoinCrLf(lines);
+    }
+}
+
+// Another program that holds the node directory's lock past the wait's
+// bound (the door reaches its give-back a few seconds after the start, then
+// waits 5): the give-back gives up with access denied, and the node file
+// stays as it was.
+TEST(WindowsDoor, ANodeDirectoryLockedThroughoutTheWaitIsAccessDeniedAndTheNodeFileStays)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(1, UserInfo());
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    const std::string marker = tree.HostPath("lock-held");
+    auto holder = std::async(std::launch::async, [&tree, &marker] {
+        return RunVellamore(WineLockHolderRun(tree, tree.NodeDirectory(1), 15, marker));
+    });
+    ASSERT_TRUE(WaitForFile(marker));
+    ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+    local.fakeTime = DoorTime;
+    local.standardInput = "JOHN SMITH\r\n";
+    const ProgramResult result = RunVellamore(local);
+    EXPECT_EQ(holder.get().exitCode, 0);
+
+    EXPECT_EQ(result.exitCode, 5) << result.standardError;
+    EXPECT_EQ(result.standardOutput.rfind("Runtime error 005 at ", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(tree.UserInfoLines(1), UserInfo());
+}
+
 // The cases that the DOS and the Linux door share (the seven drop-file
 // families, the local logon, the set-up errors, Ctrl-C); the break key is
 // the DOS BIOS's, which Windows has not.

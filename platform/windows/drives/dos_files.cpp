@@ -5,7 +5,9 @@
 // closed. So does this program, so that a power cut after it ends cannot
 // lose what it wrote: a written file's buffers are flushed at its close,
 // and a rename (how the node file is replaced) is written through before
-// it returns.
+// it returns. A create holds its directory until the file is renamed or
+// erased (drives/directory_lock.h), so that two doors on one node give
+// back one after the other.
 #include "platform/windows/drives/dos_files.h"
 
 #include "platform/windows/api/windows_api.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
 
@@ -71,6 +74,12 @@ uint16_t OpenWindowsFile(const std::wstring& path, DWORD access, DWORD dispositi
     return DosError::None;
 }
 
+std::wstring DirectoryOf(const std::wstring& path)
+{
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator);
+}
+
 // The disk took what it could; DOS reports this as a short count, not an error.
 bool DiskIsFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
@@ -78,7 +87,15 @@ bool DiskIsFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR
 
 uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 {
-    const WindowsName file = ResolveDosName(name);
+    WindowsName file = ResolveDosName(name);
+    if (file.error != 0)
+        return file.error;
+    // The name is looked at again once no other program is replacing a
+    // file in its directory: it may be between the erase and the rename.
+    const uint16_t waited = WaitForDirectory(DirectoryOf(file.path));
+    if (waited != 0)
+        return waited;
+    file = ResolveDosName(name);
     if (file.error != 0)
         return file.error;
     if (!file.exists)
@@ -99,7 +116,13 @@ uint16_t DriveCreate(const String& name, FileHandle& handle)
     // A link is not emptied or replaced: that would change what it points at.
     if (file.exists && (file.isDirectory || file.readOnly || file.foreign))
         return DosError::AccessDenied;
-    return OpenWindowsFile(file.path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
+    const uint16_t locked = LockDirectoryFor(DirectoryOf(file.path), file.path);
+    if (locked != 0)
+        return locked;
+    const uint16_t error = OpenWindowsFile(file.path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, handle);
+    if (error != 0)
+        ReleaseDirectoryOf(file.path);
+    return error;
 }
 
 uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
@@ -194,6 +217,7 @@ uint16_t DriveErase(const String& name)
         return DosError::AccessDenied;
     if (!DeleteFileW(file.path.c_str()))
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    ReleaseDirectoryOf(file.path);
     return DosError::None;
 }
 
@@ -216,5 +240,7 @@ uint16_t DriveRename(const String& from, const String& to)
         return DosError::AccessDenied;
     if (!MoveFileExW(source.path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH))
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+    // The renamed file's directory is let go once the new name is on the disk.
+    ReleaseDirectoryOf(source.path);
     return DosError::None;
 }
