@@ -380,11 +380,49 @@ constexpr ByteSet MakeIdleGlyphs()
 
 constexpr ByteSet IdleGlyphs = MakeIdleGlyphs();
 
+// Four bytes of a text looked at as one 32-bit word, the first in the low
+// byte.
+constexpr uint8_t WordBytes = 4;
+constexpr uint8_t BitsPerByte = 8;
+
+uint32_t WordAt(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << BitsPerByte |
+           static_cast<uint32_t>(bytes[2]) << (2 * BitsPerByte) | static_cast<uint32_t>(bytes[3]) << (3 * BitsPerByte);
+}
+
+constexpr uint32_t InEveryByte(uint8_t value) { return value * 0x01010101u; }
+constexpr uint32_t TopBitOfEveryByte = InEveryByte(0x80);
+
+// The top bit of the first byte of the word that is below the blank or DEL
+// is set, and none before it (a borrow may mark bytes after it, which are
+// not looked at); 0 when every byte is a glyph.
+uint32_t FirstMaybeControl(uint32_t word)
+{
+    const uint32_t belowBlank = (word - InEveryByte(Blank)) & ~word & TopBitOfEveryByte;
+    const uint32_t delCleared = word ^ InEveryByte(Del);
+    const uint32_t del = (delCleared - InEveryByte(1)) & ~delCleared & TopBitOfEveryByte;
+    return belowBlank | del;
+}
+
 // How many bytes from `at` on the Idle state would show one by one as
-// glyphs; they go to the console as one run.
+// glyphs; they go to the console as one run. Where a word fits in the text
+// its four bytes are looked at in one step, so that the end of a short run
+// is found without a decision on each byte.
 uint8_t GlyphRun(const String& text, uint8_t at)
 {
     uint8_t end = at;
+    while (text.length - end >= WordBytes) {
+        const uint32_t marked = FirstMaybeControl(WordAt(&text.chars[end]));
+        if (marked == 0) {
+            end = static_cast<uint8_t>(end + WordBytes);
+            continue;
+        }
+        end = static_cast<uint8_t>(end + __builtin_ctz(marked) / BitsPerByte);
+        if (!IdleGlyphs.Has(text.chars[end]))
+            return static_cast<uint8_t>(end - at);
+        ++end;
+    }
     while (end < text.length && IdleGlyphs.Has(text.chars[end]))
         ++end;
     return static_cast<uint8_t>(end - at);
