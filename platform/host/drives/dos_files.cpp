@@ -20,15 +20,11 @@
 
 #include "platform/file_codes.h"
 #include "platform/host/drives/directory_lock.h"
+#include "platform/host/drives/dos_handle_table.h"
 #include "platform/host/drives/dos_errors.h"
 #include "platform/host/drives/dos_names.h"
 
 namespace {
-
-// DOS opens handles 0 to 4 (standard input, output, error, auxiliary and
-// printer) for every program; its own files get 5 and up, 20 in all.
-constexpr FileHandle FirstProgramHandle = 5;
-constexpr FileHandle HandleTableSize = 20;
 
 struct OpenFile {
     bool open = false;
@@ -38,25 +34,7 @@ struct OpenFile {
     std::string path;
 };
 
-OpenFile handleTable[HandleTableSize];
-
-bool FindFreeHandle(FileHandle& handle)
-{
-    for (FileHandle candidate = FirstProgramHandle; candidate < HandleTableSize; ++candidate) {
-        if (!handleTable[candidate].open) {
-            handle = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-OpenFile* FindOpenFile(FileHandle handle)
-{
-    if (handle < FirstProgramHandle || handle >= HandleTableSize || !handleTable[handle].open)
-        return nullptr;
-    return &handleTable[handle];
-}
+DosHandleTable<OpenFile> handleTable;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -91,7 +69,7 @@ uint16_t SyncDirectory(const std::string& directory)
 uint16_t OpenHostFile(const std::string& path, int flags, FileHandle& handle)
 {
     FileHandle free;
-    if (!FindFreeHandle(free))
+    if (!handleTable.FindFree(free))
         return DosError::TooManyOpenFiles;
     int descriptor;
     // Not blocking on open: a FIFO put in the file's place must not hang
@@ -171,7 +149,7 @@ uint16_t DriveCreate(const String& name, FileHandle& handle)
 uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
-    const OpenFile* file = FindOpenFile(handle);
+    const OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     while (done < count) {
@@ -190,7 +168,7 @@ uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t&
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
-    OpenFile* file = FindOpenFile(handle);
+    OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     if (count > 0)
@@ -210,7 +188,7 @@ uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, ui
 
 uint16_t DriveSeek(FileHandle handle, uint32_t position)
 {
-    const OpenFile* file = FindOpenFile(handle);
+    const OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     if (lseek(file->descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
@@ -221,7 +199,7 @@ uint16_t DriveSeek(FileHandle handle, uint32_t position)
 uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
 {
     length = 0;
-    const OpenFile* file = FindOpenFile(handle);
+    const OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     const off_t end = lseek(file->descriptor, 0, SEEK_END);
@@ -234,7 +212,7 @@ uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
 
 uint16_t DriveClose(FileHandle handle)
 {
-    OpenFile* file = FindOpenFile(handle);
+    OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     const OpenFile closing = *file;

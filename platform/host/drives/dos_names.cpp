@@ -10,20 +10,12 @@
 
 #include "platform/file_codes.h"
 #include "platform/host/drives/dos_errors.h"
+#include "platform/host/drives/dos_path.h"
 
 namespace {
 
-constexpr char CurrentDrive = 'C';
-
 DriveMap mountedDrives;
 std::string missingPathNote;
-
-bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
-
-bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-// Code page 437 letters above 127 are compared as they are.
-char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
@@ -32,34 +24,6 @@ bool SameIgnoringCase(const std::string& a, const char* b)
         if (b[i] == '\0' || AsciiUpper(a[i]) != AsciiUpper(b[i]))
             return false;
     return b[i] == '\0';
-}
-
-// The name as DOS sees it: at most 79 characters, ended by a NUL byte.
-std::string DosText(const String& name)
-{
-    std::string text;
-    const uint8_t length = DosNameLength(name);
-    for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
-        text.push_back(static_cast<char>(name.chars[i]));
-    return text;
-}
-
-std::vector<std::string> SplitComponents(const std::string& text)
-{
-    std::vector<std::string> components;
-    std::string component;
-    for (char ch : text) {
-        if (!IsSeparator(ch)) {
-            component.push_back(ch);
-            continue;
-        }
-        if (!component.empty())
-            components.push_back(component);
-        component.clear();
-    }
-    if (!component.empty())
-        components.push_back(component);
-    return components;
 }
 
 std::string HostCurrentDirectory()
@@ -122,8 +86,6 @@ bool IsHostDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string DriveSetting(char drive) { return std::string("VELLAMORE_DRIVE_") + drive; }
-
 void NoteUnmappedDrive(const std::string& dosName, char drive)
 {
     missingPathNote = dosName + ": drive " + drive + ": is not mapped; set " + DriveSetting(drive)
@@ -140,22 +102,6 @@ void NoteMissingDirectory(const std::string& dosName, char drive, const std::str
         missingPathNote += DriveSetting(drive) + "=" + root + ")";
     else
         missingPathNote += "the host's root; " + DriveSetting(drive) + " is not set)";
-}
-
-// "." stays, ".." goes up one level but never above the drive's directory.
-std::vector<std::string> ResolveDots(std::vector<std::string> start, const std::vector<std::string>& named)
-{
-    for (const std::string& component : named) {
-        if (component == ".")
-            continue;
-        if (component == "..") {
-            if (!start.empty())
-                start.pop_back();
-            continue;
-        }
-        start.push_back(component);
-    }
-    return start;
 }
 
 // The host path with every link resolved; empty when it cannot be.
@@ -201,17 +147,12 @@ HostName ResolveDosName(const String& name)
 {
     missingPathNote.clear();
     HostName result;
-    const std::string text = DosText(name);
-    size_t rest = 0;
-    result.drive = CurrentDrive;
-    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
-        result.drive = AsciiUpper(text[0]);
-        rest = 2;
-    }
-    const bool fromRoot = rest < text.size() && IsSeparator(text[rest]);
-    const std::vector<std::string> named = SplitComponents(text.substr(rest));
-    // A name that ends in a separator names no file, as does a bare drive.
-    if (named.empty() || IsSeparator(text.back())) {
+    const DosPath dosPath = SplitDosPath(name);
+    const std::string& text = dosPath.text;
+    const std::vector<std::string>& named = dosPath.components;
+    const bool fromRoot = dosPath.fromRoot;
+    result.drive = dosPath.drive;
+    if (dosPath.namesNoFile) {
         result.error = DosError::PathNotFound;
         return result;
     }
@@ -221,7 +162,7 @@ HostName ResolveDosName(const String& name)
     const auto mapping = mountedDrives.find(result.drive);
     if (mapping != mountedDrives.end()) {
         root = mapping->second;
-    } else if (result.drive == CurrentDrive) {
+    } else if (result.drive == CurrentDosDrive) {
         root = "/";
         if (!fromRoot)
             start = SplitComponents(HostCurrentDirectory());

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/host/pc/link.h"
+#include "platform/host/pc/machine.h"
 #include "platform/pic_registers.h"
 
 namespace {
@@ -60,4 +62,28 @@ bool ReadComWiring(const std::string& setting, ComWiring& wiring, std::string& e
         return false;
     }
     return true;
+}
+
+void StartComLinks(const std::array<std::string, Uart::ComPortCount>& comLinks, const ComPortHost& host)
+{
+    constexpr int ComCount = Uart::ComPortCount;
+    MachineReset();
+    std::array<ComWiring, ComCount> wirings{};
+    for (int com = 1; com <= ComCount; ++com) {
+        std::string error;
+        if (!ReadComWiring(comLinks[com - 1], wirings[com - 1], error))
+            host.refuse(com, error);
+    }
+    for (int com = 1; com <= ComCount; ++com) {
+        const ComWiring& wiring = wirings[com - 1];
+        if (wiring.linkSetting.empty() || wiring.linkSetting == NoUart)
+            continue;
+        std::string error;
+        std::unique_ptr<Link> link = OpenLink(wiring.linkSetting, error, host.giveUp);
+        if (!link) {
+            host.takeEnd();
+            host.refuse(com, error);
+        }
+        MachineAttachLink(com, std::move(link), wiring.irq);
+    }
 }

@@ -127,27 +127,5 @@ const std::vector<std::string>& HostArguments() { return programArguments; }
 
 void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 {
-    MachineReset();
-    // Every wiring is checked before any link opens: a bad one ends the
-    // program before a listening link waits for a caller.
-    std::array<ComWiring, ComCount> wirings{};
-    for (int com = 1; com <= ComCount; ++com) {
-        std::string error;
-        if (!ReadComWiring(comLinks[com - 1], wirings[com - 1], error))
-            RefuseComSetting(com, error);
-    }
-    for (int com = 1; com <= ComCount; ++com) {
-        const ComWiring& wiring = wirings[com - 1];
-        if (wiring.linkSetting.empty() || wiring.linkSetting == "none")
-            continue;
-        std::string error;
-        std::unique_ptr<Link> link = OpenLink(wiring.linkSetting, error, EndWaits);
-        if (!link) {
-            // A Ctrl-Break or an ending signal while a listening link waited
-            // for its caller ends the program as it would later.
-            TakeEndRequest(true);
-            RefuseComSetting(com, error);
-        }
-        MachineAttachLink(com, std::move(link), wiring.irq);
-    }
+    StartComLinks(comLinks, {EndWaits, [] { TakeEndRequest(true); }, RefuseComSetting});
 }

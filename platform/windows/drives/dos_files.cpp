@@ -15,16 +15,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/host/drives/dos_handle_table.h"
 #include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
 
 namespace {
-
-// DOS opens handles 0 to 4 (standard input, output, error, auxiliary and
-// printer) for every program; its own files get 5 and up, 20 in all.
-constexpr FileHandle FirstProgramHandle = 5;
-constexpr FileHandle HandleTableSize = 20;
 
 // DOS's compatibility mode shares a file with every other program.
 constexpr DWORD ShareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -35,30 +31,12 @@ struct FileSlot {
     bool written = false;
 };
 
-FileSlot handleTable[HandleTableSize];
-
-bool FindFreeHandle(FileHandle& handle)
-{
-    for (FileHandle candidate = FirstProgramHandle; candidate < HandleTableSize; ++candidate) {
-        if (!handleTable[candidate].open) {
-            handle = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
-FileSlot* FindOpenFile(FileHandle handle)
-{
-    if (handle < FirstProgramHandle || handle >= HandleTableSize || !handleTable[handle].open)
-        return nullptr;
-    return &handleTable[handle];
-}
+DosHandleTable<FileSlot> handleTable;
 
 uint16_t OpenWindowsFile(const std::wstring& path, DWORD access, DWORD disposition, FileHandle& handle)
 {
     FileHandle free;
-    if (!FindFreeHandle(free))
+    if (!handleTable.FindFree(free))
         return DosError::TooManyOpenFiles;
     const HANDLE file = CreateFileW(path.c_str(), access, ShareWithEveryone, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -146,7 +124,7 @@ uint16_t DriveCreate(const String& name, FileHandle& handle)
 uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
-    const FileSlot* file = FindOpenFile(handle);
+    const FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     while (done < count) {
@@ -163,7 +141,7 @@ uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t&
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
 {
     done = 0;
-    FileSlot* file = FindOpenFile(handle);
+    FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     if (count > 0)
@@ -185,7 +163,7 @@ uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, ui
 
 uint16_t DriveSeek(FileHandle handle, uint32_t position)
 {
-    const FileSlot* file = FindOpenFile(handle);
+    const FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     LARGE_INTEGER distance{};
@@ -198,7 +176,7 @@ uint16_t DriveSeek(FileHandle handle, uint32_t position)
 uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
 {
     length = 0;
-    const FileSlot* file = FindOpenFile(handle);
+    const FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     LARGE_INTEGER end{};
@@ -211,7 +189,7 @@ uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length)
 
 uint16_t DriveClose(FileHandle handle)
 {
-    FileSlot* file = FindOpenFile(handle);
+    FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
     const FileSlot closing = *file;

@@ -5,68 +5,16 @@
 #include <vector>
 
 #include "platform/file_codes.h"
+#include "platform/host/drives/dos_path.h"
 #include "platform/host/terminal/cp437.h"
 #include "platform/windows/drives/dos_errors.h"
 
 namespace {
 
-// A name without a drive is on DOS's current drive.
-constexpr char CurrentDrive = 'C';
 constexpr uint8_t FirstNonAscii = 0x80;
 
 DriveMap mountedDrives;
 std::string missingPathNote;
-
-bool IsSeparator(char ch) { return ch == '\\' || ch == '/'; }
-
-bool IsAsciiLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
-char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
-// The name as DOS sees it: at most 79 characters, ended by a NUL byte.
-std::string DosText(const String& name)
-{
-    std::string text;
-    const uint8_t length = DosNameLength(name);
-    for (uint8_t i = 0; i < length && name.chars[i] != 0; ++i)
-        text.push_back(static_cast<char>(name.chars[i]));
-    return text;
-}
-
-std::vector<std::string> SplitComponents(const std::string& text)
-{
-    std::vector<std::string> components;
-    std::string component;
-    for (char ch : text) {
-        if (!IsSeparator(ch)) {
-            component.push_back(ch);
-            continue;
-        }
-        if (!component.empty())
-            components.push_back(component);
-        component.clear();
-    }
-    if (!component.empty())
-        components.push_back(component);
-    return components;
-}
-
-// "." stays, ".." goes up one level but never above the drive's directory.
-std::vector<std::string> ResolveDots(const std::vector<std::string>& named)
-{
-    std::vector<std::string> resolved;
-    for (const std::string& component : named) {
-        if (component == ".")
-            continue;
-        if (component == "..") {
-            if (!resolved.empty())
-                resolved.pop_back();
-            continue;
-        }
-        resolved.push_back(component);
-    }
-    return resolved;
-}
 
 // A setting's directory, in the system's code page.
 std::wstring FromSetting(const std::string& text)
@@ -96,7 +44,7 @@ struct PathText {
     std::string text;
     void Add(const std::string& component)
     {
-        if (!text.empty() && !IsSeparator(text.back()))
+        if (!text.empty() && !IsDosSeparator(text.back()))
             AddSeparator();
         wide += FromDos(component);
         text += component;
@@ -114,8 +62,6 @@ bool IsDirectory(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string DriveSetting(char drive) { return std::string("VELLAMORE_DRIVE_") + drive; }
-
 void NoteMissingDirectory(const std::string& dosName, char drive, const std::string& missing, const std::string& root,
                           bool mapped)
 {
@@ -128,7 +74,7 @@ void NoteMissingDirectory(const std::string& dosName, char drive, const std::str
 
 std::string WithoutTrailingSeparators(std::string directory)
 {
-    while (directory.size() > 1 && IsSeparator(directory.back()))
+    while (directory.size() > 1 && IsDosSeparator(directory.back()))
         directory.pop_back();
     return directory;
 }
@@ -149,19 +95,13 @@ WindowsName ResolveDosName(const String& name)
 {
     missingPathNote.clear();
     WindowsName result;
-    const std::string text = DosText(name);
-    std::size_t rest = 0;
-    bool driveNamed = false;
-    result.drive = CurrentDrive;
-    if (text.size() >= 2 && text[1] == ':' && IsAsciiLetter(text[0])) {
-        result.drive = AsciiUpper(text[0]);
-        driveNamed = true;
-        rest = 2;
-    }
-    const bool fromRoot = rest < text.size() && IsSeparator(text[rest]);
-    const std::vector<std::string> named = SplitComponents(text.substr(rest));
-    // A name that ends in a separator names no file, as does a bare drive.
-    if (named.empty() || IsSeparator(text.back())) {
+    const DosPath dosPath = SplitDosPath(name);
+    const std::string& text = dosPath.text;
+    const std::vector<std::string>& named = dosPath.components;
+    const bool driveNamed = dosPath.driveNamed;
+    const bool fromRoot = dosPath.fromRoot;
+    result.drive = dosPath.drive;
+    if (dosPath.namesNoFile) {
         result.error = DosError::PathNotFound;
         return result;
     }
@@ -175,7 +115,7 @@ WindowsName ResolveDosName(const String& name)
         root = WithoutTrailingSeparators(mapping->second);
         path.wide = FromSetting(root);
         path.text = root;
-        components = ResolveDots(named);
+        components = ResolveDots({}, named);
         if (!IsDirectory(path.wide)) {
             result.error = DosError::PathNotFound;
             NoteMissingDirectory(text, result.drive, root, root, mapped);
