@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/median_ratios.h"
+#include "bench/gap_call.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/loopback.h"
 #include "tests/support/run_program.h"
@@ -23,23 +24,6 @@
 namespace {
 
 constexpr int FirstByteWaitMilliseconds = 10000;
-
-void PrepareCall(const BbsTree& tree)
-{
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    std::vector<std::string> doorSys(40, "");
-    doorSys[0] = "COM1:";
-    doorSys[1] = "19200";
-    doorSys[3] = "1";
-    doorSys[9] = "JOHN SMITH";
-    doorSys[18] = "60";
-    doorSys[19] = "GR";
-    tree.WriteDropFile("DOOR.SYS", JoinCrLf(doorSys));
-    std::vector<std::string> userInfo(18, "x");
-    userInfo[6] = "00:00";
-    userInfo[7] = "20";
-    tree.WriteUserInfo(1, userInfo);
-}
 
 // Seconds from the fork of `arguments` to the first byte it writes on a line
 // it dials, or a negative number when no byte came. The program is killed
@@ -85,7 +69,7 @@ void TimeFirstBytes(benchmark::State& state, const std::vector<std::string>& arg
 void DoorFirstByte(benchmark::State& state)
 {
     BbsTree tree;
-    PrepareCall(tree);
+    PrepareGapCall(tree);
     const ProgramRun run = tree.Run({tree.ConfigPath()});
     std::vector<std::string> environment = {"VELLAMORE_SCREEN=none"};
     for (const auto& [name, value] : run.environment)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <sys/resource.h>
 
+#include "bench/gap_call.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/scripted_caller.h"
 
@@ -18,29 +19,12 @@ double ChildrenCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void PrepareCall(const BbsTree& tree)
-{
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    std::vector<std::string> doorSys(40, "");
-    doorSys[0] = "COM1:";
-    doorSys[1] = "19200";
-    doorSys[3] = "1";
-    doorSys[9] = "JOHN SMITH";
-    doorSys[18] = "60";
-    doorSys[19] = "GR";
-    tree.WriteDropFile("DOOR.SYS", JoinCrLf(doorSys));
-    std::vector<std::string> userInfo(18, "x");
-    userInfo[6] = "00:00";
-    userInfo[7] = "20";
-    tree.WriteUserInfo(1, userInfo);
-}
-
 void RemoteRunWithoutRipAnswer(benchmark::State& state)
 {
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         BbsTree tree;
-        PrepareCall(tree);
+        PrepareGapCall(tree);
         auto caller = ScriptedCaller::WaitingForTheDoor({});
         ProgramRun run = tree.Run({tree.ConfigPath()});
         run.environment["VELLAMORE_COM1"] = caller->Setting();
