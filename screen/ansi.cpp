@@ -54,7 +54,7 @@ void Put(uint8_t ch)
 }
 
 // A step back is the step's two's complement in 16 bits.
-uint16_t Back(uint16_t step) { return static_cast<uint16_t>(0u - step); }
+constexpr uint16_t Back(uint16_t step) { return static_cast<uint16_t>(0u - step); }
 
 void PutTab()
 {
@@ -109,22 +109,36 @@ void StepEscape(uint8_t ch)
     EscBuffer.Clear();
 }
 
+// The cursor steps A, B, C and D: a count of them up, down, right or left.
+// One step table serves all four, so that they are one kind of sequence.
+struct CursorStep {
+    uint16_t columns;
+    uint16_t rows;
+};
+
+constexpr uint8_t FirstStepFinal = 'A';
+constexpr uint8_t StepFinals = 4;
+constexpr CursorStep CursorSteps[StepFinals] = {{0, Back(1)}, {0, 1}, {1, 0}, {Back(1), 0}};
+
+bool IsStepFinal(uint8_t final) { return static_cast<uint8_t>(final - FirstStepFinal) < StepFinals; }
+
+// `count` steps of one step each, in 16 bits.
+uint16_t StepsOf(uint16_t step, uint16_t count) { return static_cast<uint16_t>(static_cast<uint32_t>(step) * count); }
+
+void StepCursor(uint8_t final, uint16_t count)
+{
+    const CursorStep step = CursorSteps[final - FirstStepFinal];
+    ConsoleMoveBy(StepsOf(step.columns, count), StepsOf(step.rows, count));
+}
+
 // A sequence without parameters: ESC "[" and the byte `final`.
 void RunBracketSequence(uint8_t final)
 {
+    if (IsStepFinal(final)) {
+        StepCursor(final, 1);
+        return;
+    }
     switch (final) {
-    case 'A':
-        ConsoleMoveBy(0, Back(1));
-        return;
-    case 'B':
-        ConsoleMoveBy(0, 1);
-        return;
-    case 'C':
-        ConsoleMoveBy(1, 0);
-        return;
-    case 'D':
-        ConsoleMoveBy(Back(1), 0);
-        return;
     case 'H':
     case 'F':
         ConsoleMoveTo(1, 1);
@@ -209,23 +223,56 @@ void ApplyColourCode(uint16_t code)
     LocalAttr = static_cast<uint8_t>((LocalAttr & change.keep) | change.set);
 }
 
-// A sequence's parameter text, read from its front: the digits and
-// separators from `at` on, up to the end of `text` or the final byte (which
-// is neither).
-struct ParameterReader {
-    const String& text;
-    uint8_t at;
+// Four bytes of a text looked at as one 32-bit word, the first in the low
+// byte.
+constexpr uint8_t WordBytes = 4;
+constexpr uint8_t BitsPerByte = 8;
 
-    uint16_t TakeNumber() { return ReadNumber(text, at); }
+uint32_t WordAt(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << BitsPerByte |
+           static_cast<uint32_t>(bytes[2]) << (2 * BitsPerByte) | static_cast<uint32_t>(bytes[3]) << (3 * BitsPerByte);
+}
 
-    bool TakeSeparator()
+constexpr uint32_t InEveryByte(uint8_t value) { return value * 0x01010101u; }
+constexpr uint32_t TopBitOfEveryByte = InEveryByte(0x80);
+
+// A text with a NUL behind its last byte. A NUL is no glyph, digit or
+// separator, so a scan for a run of any of them stops at the end by itself,
+// without a check of the place on every byte. The bytes behind the NUL are
+// there for a scan that reads a word at a time.
+struct EndedText {
+    uint8_t chars[StringCapacity + WordBytes] = {};
+    uint8_t length = 0;
+
+    void Load(const String& text)
     {
-        if (at >= text.length || text[at] != Separator)
-            return false;
-        ++at;
-        return true;
+        length = text.length;
+        for (uint8_t i = 0; i < length; ++i)
+            chars[i] = text.chars[i];
+        chars[length] = Nul;
     }
+
+    const uint8_t* End() const { return &chars[length]; }
 };
+
+// Reading a sequence's parameter text from its front (digits and
+// separators, ended by its final byte or the NUL at the end).
+uint16_t TakeNumber(const uint8_t*& at)
+{
+    uint16_t number = 0;
+    for (; IsDigit(*at); ++at)
+        number = static_cast<uint16_t>(number * 10u + (*at - '0'));
+    return number;
+}
+
+bool TakeSeparator(const uint8_t*& at)
+{
+    if (*at != Separator)
+        return false;
+    ++at;
+    return true;
+}
 
 // The longest colour sequence that the door builds has five fields.
 constexpr uint8_t FieldsKept = 6;
@@ -240,26 +287,27 @@ struct Fields {
 };
 
 // Reads the fields of the parameter text from `at` on; gives where the text
-// stopped (at its final byte, or at the end of `text`).
-uint8_t ReadFields(const String& text, uint8_t at, Fields& fields)
+// stopped (at its final byte, or at the NUL that ends the text).
+const uint8_t* ReadFields(const uint8_t* at, Fields& fields)
 {
     fields.count = 0;
     fields.secondHasDigits = false;
-    ParameterReader reader{text, at};
     do {
-        const uint8_t start = reader.at;
-        const uint16_t number = reader.TakeNumber();
+        const uint8_t* start = at;
+        const uint16_t number = TakeNumber(at);
         if (fields.count < FieldsKept)
             fields.values[fields.count] = number;
         if (fields.count == 1)
-            fields.secondHasDigits = reader.at != start;
+            fields.secondHasDigits = at != start;
         ++fields.count;
-    } while (reader.TakeSeparator());
-    return reader.at;
+    } while (TakeSeparator(at));
+    return at;
 }
 
-// Every field is a colour code, applied first to last.
-void SetColours(const Fields& fields, ParameterReader parameters)
+// Every field is a colour code, applied first to last; `parameters` is the
+// text the fields were read from, read again when they were too many to
+// keep.
+void SetColours(const Fields& fields, const uint8_t* parameters)
 {
     if (fields.count <= FieldsKept) {
         for (uint8_t i = 0; i < fields.count; ++i)
@@ -267,8 +315,8 @@ void SetColours(const Fields& fields, ParameterReader parameters)
         return;
     }
     do {
-        ApplyColourCode(parameters.TakeNumber());
-    } while (parameters.TakeSeparator());
+        ApplyColourCode(TakeNumber(parameters));
+    } while (TakeSeparator(parameters));
 }
 
 // The row is the first field; without a second one the column is 1, and a
@@ -285,23 +333,14 @@ void MoveToRowAndColumn(const Fields& fields)
     ConsoleMoveTo(static_cast<uint8_t>(fields.values[1]), row);
 }
 
-// `parameters` is the parameter text that `fields` were read from.
-void RunSequence(uint8_t final, const Fields& fields, ParameterReader parameters)
+void RunSequence(uint8_t final, const Fields& fields, const uint8_t* parameters)
 {
     const uint16_t first = fields.values[0];
+    if (IsStepFinal(final)) {
+        StepCursor(final, first);
+        return;
+    }
     switch (final) {
-    case 'A':
-        ConsoleMoveBy(0, Back(first));
-        return;
-    case 'B':
-        ConsoleMoveBy(0, first);
-        return;
-    case 'C':
-        ConsoleMoveBy(first, 0);
-        return;
-    case 'D':
-        ConsoleMoveBy(Back(first), 0);
-        return;
     case 'H':
     case 'F':
         MoveToRowAndColumn(fields);
@@ -320,6 +359,9 @@ void RunSequence(uint8_t final, const Fields& fields, ParameterReader parameters
 
 bool IsParameterByte(uint8_t ch) { return IsDigit(ch) || ch == Separator; }
 
+// The sequence's parameter text, ended, while EscBuffer holds it.
+constinit EndedText bufferedSequence;
+
 // A digit or separator is kept while the buffer has room (a longer
 // parameter text keeps its first 253 bytes); any other byte ends the
 // sequence.
@@ -329,9 +371,11 @@ void StepParameters(uint8_t ch)
         EscBuffer.Append(ch);
         return;
     }
+    bufferedSequence.Load(EscBuffer);
+    const uint8_t* parameters = &bufferedSequence.chars[IntroducerLength];
     Fields fields;
-    ReadFields(EscBuffer, IntroducerLength, fields);
-    RunSequence(ch, fields, {EscBuffer, IntroducerLength});
+    ReadFields(parameters, fields);
+    RunSequence(ch, fields, parameters);
     EscBuffer.Clear();
 }
 
@@ -380,20 +424,6 @@ constexpr ByteSet MakeIdleGlyphs()
 
 constexpr ByteSet IdleGlyphs = MakeIdleGlyphs();
 
-// Four bytes of a text looked at as one 32-bit word, the first in the low
-// byte.
-constexpr uint8_t WordBytes = 4;
-constexpr uint8_t BitsPerByte = 8;
-
-uint32_t WordAt(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << BitsPerByte |
-           static_cast<uint32_t>(bytes[2]) << (2 * BitsPerByte) | static_cast<uint32_t>(bytes[3]) << (3 * BitsPerByte);
-}
-
-constexpr uint32_t InEveryByte(uint8_t value) { return value * 0x01010101u; }
-constexpr uint32_t TopBitOfEveryByte = InEveryByte(0x80);
-
 // The top bit of the first byte of the word that is below the blank or DEL
 // is set, and none before it (a borrow may mark bytes after it, which are
 // not looked at); 0 when every byte is a glyph.
@@ -405,84 +435,90 @@ uint32_t FirstMaybeControl(uint32_t word)
     return belowBlank | del;
 }
 
-// How many bytes from `at` on the Idle state would show one by one as
-// glyphs; they go to the console as one run. Where a word fits in the text
-// its four bytes are looked at in one step, so that the end of a short run
-// is found without a decision on each byte.
-uint8_t GlyphRun(const String& text, uint8_t at)
+// The end of the run of bytes from `at` on that the Idle state would show
+// one by one as glyphs. Four bytes are looked at in one step, so that the
+// end of a short run is found without a decision on each byte; the NUL at
+// the end stops the scan.
+const uint8_t* GlyphRunEnd(const uint8_t* at)
 {
-    uint8_t end = at;
-    while (text.length - end >= WordBytes) {
-        const uint32_t marked = FirstMaybeControl(WordAt(&text.chars[end]));
+    for (;;) {
+        const uint32_t marked = FirstMaybeControl(WordAt(at));
         if (marked == 0) {
-            end = static_cast<uint8_t>(end + WordBytes);
+            at += WordBytes;
             continue;
         }
-        end = static_cast<uint8_t>(end + __builtin_ctz(marked) / BitsPerByte);
-        if (!IdleGlyphs.Has(text.chars[end]))
-            return static_cast<uint8_t>(end - at);
-        ++end;
+        at += __builtin_ctz(marked) / BitsPerByte;
+        if (!IdleGlyphs.Has(*at))
+            return at;
+        ++at;
     }
-    while (end < text.length && IdleGlyphs.Has(text.chars[end]))
-        ++end;
-    return static_cast<uint8_t>(end - at);
 }
 
-uint8_t ParameterRun(const String& text, uint8_t at)
+// A whole sequence ESC "[" ... final at `at` (an ESC) in `text` runs from
+// the text, as the steps would run it from EscBuffer; gives where it ended,
+// or `at` when the text holds no whole sequence there.
+const uint8_t* TakeSequence(const EndedText& text, const uint8_t* at)
 {
-    uint8_t end = at;
-    while (end < text.length && IsParameterByte(text.chars[end]))
-        ++end;
-    return static_cast<uint8_t>(end - at);
-}
-
-// A whole sequence ESC "[" ... final in the text from `at` (an ESC) on runs
-// from the text, as the steps would run it from EscBuffer; gives the bytes
-// taken, 0 when the text holds no whole sequence there.
-uint8_t TakeSequence(const String& text, uint8_t at)
-{
-    if (text.length - at <= IntroducerLength || text[at + 1] != OpenBracket)
-        return 0;
-    const uint8_t parameters = static_cast<uint8_t>(at + IntroducerLength);
-    if (!IsDigit(text[parameters])) {
-        RunBracketSequence(text[parameters]);
-        return IntroducerLength + 1;
+    if (at[1] != OpenBracket)
+        return at;
+    const uint8_t* parameters = at + IntroducerLength;
+    if (parameters == text.End())
+        return at;
+    if (!IsDigit(*parameters)) {
+        RunBracketSequence(*parameters);
+        return parameters + 1;
     }
     Fields fields;
-    const uint8_t final = ReadFields(text, parameters, fields);
-    if (final >= text.length)
-        return 0;
-    RunSequence(text[final], fields, {text, parameters});
-    return static_cast<uint8_t>(final - at + 1);
+    const uint8_t* final = ReadFields(parameters, fields);
+    if (final == text.End())
+        return at;
+    RunSequence(*final, fields, parameters);
+    return final + 1;
+}
+
+// Takes the glyphs and whole sequences from `at` on that the Idle state
+// would take one by one, as runs; gives where it stopped: at the end, or at
+// a byte that needs a step of its own.
+const uint8_t* TakeIdleRuns(const EndedText& text, const uint8_t* at)
+{
+    for (;;) {
+        if (*at == Esc) {
+            const uint8_t* taken = TakeSequence(text, at);
+            if (taken == at)
+                return at;
+            at = taken;
+            continue;
+        }
+        const uint8_t* glyphsEnd = GlyphRunEnd(at);
+        if (glyphsEnd == at)
+            return at;
+        LookForBreakOnce();
+        ConsolePutGlyphs(at, static_cast<uint8_t>(glyphsEnd - at));
+        at = glyphsEnd;
+    }
 }
 
 // Takes the bytes from `at` on that the current state would take one by one
-// without a decision, as one run: glyphs or a whole sequence in the Idle
-// state, the digits and separators of a sequence's parameters. Gives how
-// many there were.
-uint8_t TakeRun(const String& text, uint8_t at)
+// without a decision, as runs: glyphs and whole sequences in the Idle
+// state, the digits and separators of a sequence's parameters. Gives where
+// it stopped.
+const uint8_t* TakeRuns(const EndedText& text, const uint8_t* at)
 {
     switch (CurrentState()) {
-    case EscState::Idle: {
-        if (text[at] == Esc)
-            return TakeSequence(text, at);
-        const uint8_t run = GlyphRun(text, at);
-        if (run > 0) {
-            LookForBreakOnce();
-            ConsolePutGlyphs(&text.chars[at], run);
-        }
-        return run;
-    }
+    case EscState::Idle:
+        return TakeIdleRuns(text, at);
     case EscState::Parameters: {
-        const uint8_t run = ParameterRun(text, at);
-        EscBuffer.Append(&text.chars[at], run);
-        return run;
+        const uint8_t* end = at;
+        while (IsParameterByte(*end))
+            ++end;
+        EscBuffer.Append(at, static_cast<uint16_t>(end - at));
+        return end;
     }
     case EscState::Escape:
     case EscState::Bracket:
-        return 0;
+        return at;
     }
-    return 0;
+    return at;
 }
 
 void Step(uint8_t ch)
@@ -503,6 +539,9 @@ void Step(uint8_t ch)
     }
 }
 
+// The bytes of the write in hand.
+constinit EndedText written;
+
 } // namespace
 
 void LocalAnsiChar(uint8_t ch)
@@ -511,21 +550,21 @@ void LocalAnsiChar(uint8_t ch)
     Step(ch);
 }
 
-
 // The same steps as LocalAnsiChar byte by byte, with the runs that need no
 // decision per byte taken at once, and the hardware cursor placed once.
 void LocalWrite(const String& text)
 {
     breakLooked = false;
     ConsoleHoldCursor();
-    uint8_t at = 0;
-    while (at < text.length) {
-        const uint8_t run = TakeRun(text, at);
-        if (run > 0) {
-            at = static_cast<uint8_t>(at + run);
+    written.Load(text);
+    const uint8_t* at = written.chars;
+    while (at != written.End()) {
+        const uint8_t* stopped = TakeRuns(written, at);
+        if (stopped != at) {
+            at = stopped;
             continue;
         }
-        Step(text.chars[at]);
+        Step(*at);
         ++at;
     }
     ConsoleReleaseCursor();
