@@ -19,6 +19,11 @@ constexpr uint16_t MakeCell(uint8_t character, uint8_t attribute)
 constexpr uint8_t CellCharacter(uint16_t cell) { return static_cast<uint8_t>(cell & CellCharacterBits); }
 constexpr uint8_t CellAttribute(uint16_t cell) { return static_cast<uint8_t>(cell >> CellAttributeShift); }
 
+// How many bytes of a text the writers of a row of characters may read,
+// however short the text: a short text is stored in one step of this many
+// cells.
+constexpr uint8_t VideoTextReadAhead = 8;
+
 // Cursor shape: start scan line in the high byte, end scan line in the low byte.
 // Bit 5 of the start scan line turns the cursor off: the shape of a hidden cursor.
 constexpr uint16_t CursorHiddenShape = 0x2000;

@@ -9,7 +9,9 @@ uint16_t VideoReadCell(uint16_t index);
 void VideoWriteCell(uint16_t index, uint16_t cell);
 // Writes `count` cells from index `index` on: the characters `chars` in one
 // attribute, or one cell `count` times; a range that leaves the screen is
-// ignored.
+// ignored. VideoWriteText may read the first VideoTextReadAhead bytes of
+// `chars` however short the text is, so that a short one is stored in one
+// step: the caller's buffer holds that many.
 void VideoWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute);
 void VideoFillCells(uint16_t index, uint16_t cell, uint16_t count);
 // Copies `count` cells from index `from` on to index `to` on, as one block

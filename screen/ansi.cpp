@@ -3,6 +3,7 @@
 #include "base/control_codes.h"
 #include "base/string_helpers.h"
 #include "base/text_attribute.h"
+#include "platform/video.h"
 #include "screen/console.h"
 
 constinit String EscBuffer;
@@ -240,9 +241,11 @@ constexpr uint32_t TopBitOfEveryByte = InEveryByte(0x80);
 // A text with a NUL behind its last byte. A NUL is no glyph, digit or
 // separator, so a scan for a run of any of them stops at the end by itself,
 // without a check of the place on every byte. The bytes behind the NUL are
-// there for a scan that reads a word at a time.
+// there for the glyph scan, which reads a word at a time, and for the
+// screen's store of a short run of glyphs, which reads ahead of its last.
 struct EndedText {
-    uint8_t chars[StringCapacity + WordBytes] = {};
+    static constexpr uint16_t Room = StringCapacity + (WordBytes > VideoTextReadAhead ? WordBytes : VideoTextReadAhead);
+    uint8_t chars[Room] = {};
     uint8_t length = 0;
 
     void Load(const String& text)

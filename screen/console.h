@@ -37,7 +37,9 @@ void ConsoleReleaseCursor();
 void ConsolePutChar(uint8_t ch);
 void ConsolePutCharUnchecked(uint8_t ch);
 // Draws each byte as its glyph in LocalAttr, wrapping and scrolling as
-// ConsolePutChar does; none of them may be BEL, BS, CR or LF.
+// ConsolePutChar does; none of them may be BEL, BS, CR or LF. The
+// VideoTextReadAhead - 1 bytes behind the last of them may be read too
+// (platform/video.h).
 void ConsolePutGlyphs(const uint8_t* chars, uint8_t count);
 void ConsoleWrite(const String& text);
 void ConsoleWrite(const char* text);

@@ -91,8 +91,43 @@ void StoreRun(uint16_t index, uint16_t count, CellAt cellAt)
 
 } // namespace
 
+namespace {
+
+// A short run (the most a door writes between two sequences) is stored in
+// one step of eight cells at once: eight characters read, made cells, and
+// put in place of the old cells where the run reaches, so that the run's
+// length takes no decision.
+constexpr uint16_t ShortRun = VideoTextReadAhead;
+using CharLanes = uint8_t __attribute__((vector_size(ShortRun)));
+using CellLanes = uint16_t __attribute__((vector_size(ShortRun * sizeof(uint16_t))));
+constexpr CellLanes LaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(sizeof LaneNumbers / sizeof LaneNumbers[0] == ShortRun);
+
+void StoreShortText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
+{
+    CharLanes text;
+    std::memcpy(&text, chars, sizeof text);
+    const CellLanes fresh = __builtin_convertvector(text, CellLanes) | MakeCell(0, attribute);
+    CellLanes old;
+    std::memcpy(&old, &video.cells[index], sizeof old);
+    const CellLanes inRun = LaneNumbers < count;
+    const CellLanes kept = (fresh & inRun) | (old & ~inRun);
+    std::memcpy(&video.cells[index], &kept, sizeof kept);
+    const CellLanes differ = kept ^ old;
+    uint64_t halves[2];
+    static_assert(sizeof halves == sizeof differ);
+    std::memcpy(halves, &differ, sizeof halves);
+    changed = changed || (halves[0] | halves[1]) != 0;
+}
+
+} // namespace
+
 void VideoMemoryWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
 {
+    if (count <= ShortRun && index <= ScreenCells - ShortRun) {
+        StoreShortText(index, chars, count, attribute);
+        return;
+    }
     StoreRun(index, count, [&](uint16_t i) { return MakeCell(chars[i], attribute); });
 }
 
