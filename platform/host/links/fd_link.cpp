@@ -36,6 +36,13 @@ bool PollNow(int fd, short events, short& revents)
     return true;
 }
 
+void SetNonBlocking(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0)
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
 } // namespace
 
 FdLink::FdLink(int readFd, int writeFd, FdIo io, bool ownsDescriptors)
@@ -43,8 +50,9 @@ FdLink::FdLink(int readFd, int writeFd, FdIo io, bool ownsDescriptors)
 {
     if (io_ != FdIo::OwnNonBlocking)
         return;
-    for (int fd : {readFd_, writeFd_})
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    SetNonBlocking(readFd_);
+    if (writeFd_ != readFd_)
+        SetNonBlocking(writeFd_);
 }
 
 FdLink::~FdLink() { FdLink::Close(); }

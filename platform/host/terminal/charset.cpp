@@ -121,7 +121,10 @@ bool CharsetSelect(const std::string& name, std::string& error)
     chosen.utf8 = NamesUtf8(chosen.name);
     charset = chosen;
     selected = true;
-    if (charset.utf8)
+    // The locale's own set is one its C library converts: it is not looked
+    // up before the caller's first byte but when the tables are first built,
+    // which take the plain set should iconv not know it after all.
+    if (charset.utf8 || name.empty())
         return true;
     const iconv_t toSet = iconv_open(charset.name.c_str(), "UTF-8");
     const iconv_t fromSet = iconv_open("UTF-8", charset.name.c_str());
@@ -162,13 +165,18 @@ const Charset& CurrentWithTables()
     }
     const iconv_t toSet = iconv_open(charset.name.c_str(), "UTF-8");
     const iconv_t fromSet = iconv_open("UTF-8", charset.name.c_str());
-    if (toSet != reinterpret_cast<iconv_t>(-1) && fromSet != reinterpret_cast<iconv_t>(-1))
+    const bool known = toSet != reinterpret_cast<iconv_t>(-1) && fromSet != reinterpret_cast<iconv_t>(-1);
+    if (known)
         BuildEightBit(toSet, fromSet);
     if (toSet != reinterpret_cast<iconv_t>(-1))
         iconv_close(toSet);
     if (fromSet != reinterpret_cast<iconv_t>(-1))
         iconv_close(fromSet);
-    return charset;
+    if (known || charset.name == NoSet)
+        return charset;
+    std::string ignored;
+    CharsetSelect(NoSet, ignored);
+    return CurrentWithTables();
 }
 
 } // namespace
