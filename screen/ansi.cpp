@@ -293,8 +293,19 @@ struct Fields {
 // stopped (at its final byte, or at the NUL that ends the text).
 const uint8_t* ReadFields(const uint8_t* at, Fields& fields)
 {
-    fields.count = 0;
+    // One field or two are most sequences (a step, a colour, a place), read
+    // without the count's bookkeeping.
+    fields.values[0] = TakeNumber(at);
+    fields.count = 1;
     fields.secondHasDigits = false;
+    if (!TakeSeparator(at))
+        return at;
+    const uint8_t* second = at;
+    fields.values[1] = TakeNumber(at);
+    fields.count = 2;
+    fields.secondHasDigits = at != second;
+    if (!TakeSeparator(at))
+        return at;
     do {
         const uint8_t* start = at;
         const uint16_t number = TakeNumber(at);

@@ -101,6 +101,7 @@ const std::vector<AnsiCase>& Cases()
         {"code taken modulo 65536", {Esc + "[65537m"}, 1, 1, 7, 1, 1, 0x0F, {}},
         {"codes 38 and 48 do nothing", {Esc + "[38;48m"}, 1, 1, Start, 1, 1, Start, {}},
         {"colour then text", {Esc + "[0;5;1;34;41mX"}, 1, 1, 7, 2, 1, 201, {{1, 1, 'X', 201}}},
+        {"eight codes, more than are kept, all applied in order", {Esc + "[1;31;0;5;32;41;1;34m"}, 1, 1, 7, 1, 1, 201, {}},
         {"ESC[;5H shows 5 and H", {Esc + "[;5H"}, 3, 3, Start, 5, 3, Start, {{3, 3, '5', Start}, {4, 3, 'H', Start}}},
         {"ESC[;m shows m", {Esc + "[;m"}, 3, 3, Start, 4, 3, Start, {{3, 3, 'm', Start}}},
         {"ESC[5H to row 5 column 1", {Esc + "[5H"}, 30, 10, Start, 1, 5, Start, {}},
