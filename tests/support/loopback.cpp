@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <random>
 
 namespace {
@@ -36,22 +37,31 @@ int ListenOnLoopback(uint16_t& port)
 // it. The kernel hands out ports for outgoing connections (and for a bind to
 // port 0) from its ephemeral range, where the many loopback dials of the
 // tests running side by side would take it back meanwhile. So the port is
-// drawn from below that range, at random, so that two tests rarely draw the
-// same one.
+// drawn from below that range, at random, and held for the rest of the
+// process by a socket bound to it that never listens: another test's draw
+// cannot bind it and passes it by, while the door, which binds with
+// SO_REUSEADDR, can bind it and listen there (while none of them listens,
+// Linux lets sockets that all ask for reuse share an address).
 uint16_t FreeLoopbackPort()
 {
     constexpr uint16_t FirstPort = 20000;
     constexpr uint16_t PortCount = 12000;
     static std::mt19937 draw{std::random_device{}()};
+    static std::mutex drawing;
+    const std::lock_guard<std::mutex> lock(drawing);
     std::uniform_int_distribution<int> pick(0, PortCount - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const uint16_t port = static_cast<uint16_t>(FirstPort + pick(draw));
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = Loopback(port);
-        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // Bound without reuse, the bind fails on a port another draw holds;
+        // reuse asked for afterwards lets the door's listener share it.
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const int yes = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            return port; // the socket stays open, holding the port
+        }
         close(fd);
-        if (bound)
-            return port;
     }
     uint16_t port = 0;
     close(ListenOnLoopback(port));

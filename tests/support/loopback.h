@@ -12,7 +12,8 @@ LoopbackPair ConnectOnLoopback();
 
 // A socket listening on a free loopback port, which `port` receives.
 int ListenOnLoopback(uint16_t& port);
-// A loopback port that nothing listens on just now.
+// A loopback port that nothing listens on, held for this process: no other
+// test draws it, and a listener that binds with SO_REUSEADDR can take it.
 uint16_t FreeLoopbackPort();
 // A socket connected to the loopback port; -1 when nothing answers there.
 int ConnectToLoopback(uint16_t port);
