@@ -3,7 +3,7 @@
 #include "base/control_codes.h"
 #include "base/string_helpers.h"
 #include "base/text_attribute.h"
-#include "platform/video.h"
+#include "platform/text_screen.h"
 #include "screen/console.h"
 
 constinit String EscBuffer;
@@ -307,12 +307,9 @@ const uint8_t* ReadFields(const uint8_t* at, Fields& fields)
     if (!TakeSeparator(at))
         return at;
     do {
-        const uint8_t* start = at;
         const uint16_t number = TakeNumber(at);
         if (fields.count < FieldsKept)
             fields.values[fields.count] = number;
-        if (fields.count == 1)
-            fields.secondHasDigits = at != start;
         ++fields.count;
     } while (TakeSeparator(at));
     return at;

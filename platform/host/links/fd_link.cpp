@@ -36,14 +36,14 @@ bool PollNow(int fd, short events, short& revents)
     return true;
 }
 
+} // namespace
+
 void SetNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_NONBLOCK) == 0)
         fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
-
-} // namespace
 
 FdLink::FdLink(int readFd, int writeFd, FdIo io, bool ownsDescriptors)
     : readFd_(readFd), writeFd_(writeFd), io_(io), ownsDescriptors_(ownsDescriptors)

@@ -21,6 +21,10 @@ enum class FdIo {
     SharedPolled,
 };
 
+// Switches the descriptor to O_NONBLOCK, with no call to change a flag
+// that is already set.
+void SetNonBlocking(int fd);
+
 class FdLink : public Link {
 public:
     // Above this many bytes waiting to go out, the link is not clear to send.

@@ -170,7 +170,7 @@ private:
 // a SIGHUP, a Ctrl-Break or a signal that ends the program.
 bool ConnectBefore(int fd, const addrinfo& address, Clock::time_point deadline, GiveUpWaiting giveUp)
 {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    SetNonBlocking(fd);
     if (connect(fd, address.ai_addr, address.ai_addrlen) == 0)
         return true;
     if (errno != EINPROGRESS)

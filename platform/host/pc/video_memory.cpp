@@ -89,10 +89,6 @@ void StoreRun(uint16_t index, uint16_t count, CellAt cellAt)
     changed = difference != 0;
 }
 
-} // namespace
-
-namespace {
-
 // A short run (the most a door writes between two sequences) is stored in
 // one step of eight cells at once: eight characters read, made cells, and
 // put in place of the old cells where the run reaches, so that the run's

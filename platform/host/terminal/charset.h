@@ -8,7 +8,8 @@
 
 // The character set named by `name` (as iconv names it), or the locale's
 // when `name` is empty (setlocale has run); UTF-8 until one is chosen. False, with `error` set, when
-// iconv knows no set of that name.
+// iconv knows no set of that name; the locale's own set is looked up only when its tables are first
+// built, and the plain set is taken should iconv not know it.
 bool CharsetSelect(const std::string& name, std::string& error);
 // The set's name as chosen.
 const std::string& CharsetName();
