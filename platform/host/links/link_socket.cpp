@@ -32,6 +32,11 @@ struct AddressList {
     }
 };
 
+std::string Where(const std::string& host, const std::string& port)
+{
+    return (host.empty() ? std::string("*") : host) + ":" + port;
+}
+
 bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
 {
     addrinfo hints{};
@@ -41,13 +46,8 @@ bool Resolve(const std::string& host, const std::string& port, bool passive, Add
     const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
     if (result == 0)
         return true;
-    error = "cannot resolve " + (host.empty() ? std::string("*") : host) + ":" + port + ": " + gai_strerror(result);
+    error = "cannot resolve " + Where(host, port) + ": " + gai_strerror(result);
     return false;
-}
-
-std::string Where(const std::string& host, const std::string& port)
-{
-    return (host.empty() ? std::string("*") : host) + ":" + port;
 }
 
 // Makes a socket for each resolved address in turn until `use` (bind or
