@@ -1,12 +1,15 @@
 # What `cmake --install` puts where (the program in bin/, its manual page in
-# share/man/man1, the examples in share/doc/vellamore, the DOS program in
-# share/vellamore), and the Debian package
-# that `make package` builds from the same install with CPack.
+# share/man/man1, the README, the copyright and the examples in
+# share/doc/vellamore, the DOS program in share/vellamore), and the Debian
+# package that `make package` builds from the same install with CPack. A
+# build for an ARM board (cmake/linux-cross.cmake) packages its own program
+# with the DOS program of the main build.
 set(VELLAMORE_DOC_DIR share/doc/vellamore)
 
 install(TARGETS vellamore RUNTIME DESTINATION bin)
 # The DOS program, for the DOSBox example (built by platform/dos/dos.cmake).
-install(FILES ${CMAKE_BINARY_DIR}/dos/VELLAMOR.COM DESTINATION share/vellamore)
+set(VELLAMORE_DOS_COM ${CMAKE_BINARY_DIR}/dos/VELLAMOR.COM CACHE FILEPATH "the DOS program the package holds")
+install(FILES ${VELLAMORE_DOS_COM} DESTINATION share/vellamore)
 
 # Debian ships manual pages and changelogs compressed, without time stamps.
 foreach(doc_file vellamore.1 changelog)
@@ -17,7 +20,7 @@ foreach(doc_file vellamore.1 changelog)
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/vellamore.1.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/doc/vellamore.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz doc/copyright DESTINATION ${VELLAMORE_DOC_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz doc/copyright README.md DESTINATION ${VELLAMORE_DOC_DIR})
 install(DIRECTORY examples/ DESTINATION ${VELLAMORE_DOC_DIR}/examples
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
@@ -26,7 +29,7 @@ install(DIRECTORY examples/ DESTINATION ${VELLAMORE_DOC_DIR}/examples
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellamore)
 set(CPACK_PACKAGE_VERSION 1.00)
-set(VELLAMORE_MAINTAINER "Vellamore maintainers <maintainers@users.noreply.c-seed-a9695d75.example>"
+set(VELLAMORE_MAINTAINER "The Vellamore authors <vellamore@example.org>"
   CACHE STRING "the Maintainer of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${VELLAMORE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door that gives a caller back the minutes of the call")
@@ -41,7 +44,18 @@ host directories as DOS drives, the sysop's terminal as the local screen,
 and a telnet socket, standard I/O, a pty or a serial device as the line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows only this machine's libraries: the C library
+  # version is read off the program's symbol versions when CPack runs
+  # (cmake/package_libc_depends.cmake).
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLAMORE_DEBIAN_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(VELLAMORE_PACKAGED_PROGRAM ${CMAKE_BINARY_DIR}/vellamore)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/package_libc_depends.cmake ${CMAKE_BINARY_DIR}/package_libc_depends.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package_libc_depends.cmake)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,8 +1,24 @@
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  # A build for another processor (cmake/linux-cross.cmake) has the unit
+  # tests alone, run through the toolchain's emulator; GoogleTest is built
+  # for that processor from the sources Debian ships with libgtest-dev.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # Shared test helpers (e2e harness, fixtures on disk).
 file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+if(CMAKE_CROSSCOMPILING)
+  # What starts the DOS and the Windows program, and the cases run on all
+  # three, belong to the end-to-end tests.
+  foreach(native_only IN ITEMS dosbox_run door_cases wine_run)
+    list(REMOVE_ITEM TEST_SUPPORT_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/${native_only}.cpp)
+  endforeach()
+endif()
 add_library(test_support STATIC ${TEST_SUPPORT_SOURCES})
 target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(test_support PUBLIC vellamore_lib GTest::gtest)
@@ -12,13 +28,18 @@ target_compile_definitions(test_support PUBLIC
 
 # An LD_PRELOAD library that fails a chosen file call of the program, for
 # the fault-injection tests of the end-to-end suite.
-add_library(file_fault_shim SHARED ${CMAKE_SOURCE_DIR}/tests/support/fault_shim/file_faults.cpp)
-target_link_libraries(file_fault_shim PRIVATE ${CMAKE_DL_LIBS})
-target_compile_definitions(test_support PUBLIC FILE_FAULT_SHIM="$<TARGET_FILE:file_fault_shim>")
+if(NOT CMAKE_CROSSCOMPILING)
+  add_library(file_fault_shim SHARED ${CMAKE_SOURCE_DIR}/tests/support/fault_shim/file_faults.cpp)
+  target_link_libraries(file_fault_shim PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(test_support PUBLIC FILE_FAULT_SHIM="$<TARGET_FILE:file_fault_shim>")
+endif()
 
 # One executable per test file, so a test file only needs what it uses.
 file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
 file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*_test.cpp)
+if(CMAKE_CROSSCOMPILING)
+  set(E2E_TESTS)
+endif()
 foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
   get_filename_component(test_name ${test_source} NAME_WE)
   add_executable(${test_name} ${test_source})
@@ -30,6 +51,9 @@ foreach(test_source IN LISTS UNIT_TESTS E2E_TESTS)
     gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS unit TIMEOUT 60)
   endif()
 endforeach()
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 # The core must compile as 16-bit real-mode code for the DOS build; the check
 # must also refuse what the DOS build cannot link or run.

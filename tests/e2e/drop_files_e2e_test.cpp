@@ -141,7 +141,7 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& arguments, std::map<st
             environment.emplace(name, value);
     environment["TERM"] = "xterm-256color";
     environment["VELLAMORE_SCREEN"] = "tty";
-    std::vector<std::string> argv{VELLAMORE_BINARY};
+    std::vector<std::string> argv = DoorCommand();
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp;
     for (const auto& [name, value] : environment)

@@ -44,6 +44,18 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
 
 } // namespace
 
+std::vector<std::string> DoorCommand()
+{
+    const char* door = std::getenv("VELLAMORE_TEST_DOOR");
+    if (door == nullptr || *door == '\0')
+        return {VELLAMORE_BINARY};
+    std::vector<std::string> words;
+    std::istringstream text(door);
+    for (std::string word; text >> word;)
+        words.push_back(word);
+    return words;
+}
+
 void LimitFileSize(long bytes)
 {
     // A write past the limit then fails with EFBIG instead of a signal.
@@ -89,7 +101,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(error, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> arguments = run.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : run.command;
+    std::vector<std::string> arguments = run.command.empty() ? DoorCommand() : run.command;
     arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
     const std::vector<std::string> environment = BuildEnvironment(run);
 

@@ -9,7 +9,7 @@
 
 struct ProgramRun {
     // The program and what comes before the arguments (a launcher such as
-    // Wine); empty: build/vellamore.
+    // Wine); empty: the Linux door (DoorCommand).
     std::vector<std::string> command;
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment; // added to a clean base
@@ -38,6 +38,12 @@ struct ProgramResult {
 };
 
 ProgramResult RunVellamore(const ProgramRun& run);
+
+// The command that runs the Linux door: build/vellamore, or the words of
+// VELLAMORE_TEST_DOOR when it is set (split at blanks: the same suites run
+// against the ARM programs as "qemu-aarch64 ...
+// build/arm64/vellamore").
+std::vector<std::string> DoorCommand();
 
 // In a forked child before its exec: no file of the process grows past
 // `bytes`, a write past that fails (EFBIG), as on a disk full past it.

@@ -61,7 +61,7 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     for (const auto& [name, value] : door.environment)
         command += name + "=" + Quoted(value) + " ";
     const std::vector<std::string> program =
-        door.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : door.command;
+        door.command.empty() ? DoorCommand() : door.command;
     for (std::size_t i = 0; i < program.size(); ++i)
         command += (i == 0 ? "" : " ") + Quoted(program[i]);
     for (const std::string& argument : door.arguments)

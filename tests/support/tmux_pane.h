@@ -12,7 +12,7 @@
 // arguments between shell lines of its own.
 struct PaneDoor {
     // The program and what comes before the arguments (a launcher such as
-    // Wine); empty: build/vellamore.
+    // Wine); empty: the Linux door (DoorCommand).
     std::vector<std::string> command{};
     std::map<std::string, std::string> environment{};
     std::vector<std::string> arguments{};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <map>
 
@@ -37,14 +38,14 @@ bool HeldByUs(const std::string& directory)
 // `polled` tells whether the first try failed.
 int TakeWithin(int descriptor, int operation, bool* polled = nullptr)
 {
-    for (long waited = 0;; waited += PollNanoseconds) {
+    for (int64_t waited = 0;; waited += PollNanoseconds) {
         if (flock(descriptor, operation | LOCK_NB) == 0)
             return 1;
         if (polled != nullptr)
             *polled = true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return -1;
-        if (waited >= long{DirectoryLockWaitMilliseconds} * 1000 * 1000)
+        if (waited >= int64_t{DirectoryLockWaitMilliseconds} * 1000 * 1000)
             return 0;
         const timespec pause{0, PollNanoseconds};
         nanosleep(&pause, nullptr);
