@@ -6,6 +6,8 @@ packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenc
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows programs, cross-compiled for 64 and 32 bits, and Wine for both to run them in the tests.
 packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386"
+# faketime also for the 32-bit Wine.
+packages="$packages libfaketime:i386"
 # The Linux program for ARM boards (64-bit and 32-bit hard-float), and qemu-user to test it
 # on those architectures' own C library (with the character sets iconv loads).
 packages="$packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libc6:arm64 libc6:armhf"

@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// $LIB is the loader's own library folder, so that a 32-bit program (32-bit
+// Wine) gets the 32-bit faketime and a 64-bit one the 64-bit.
+constexpr const char* FakeTimeLibrary = "/usr/$LIB/faketime/libfaketime.so.1";
 
 std::vector<std::string> BuildEnvironment(const ProgramRun& run)
 {

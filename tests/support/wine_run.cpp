@@ -1,23 +1,39 @@
 #include "tests/support/wine_run.h"
 
+#include <cstdlib>
+
 namespace {
 
-constexpr const char* Wine = "/usr/lib/wine/wine64";
-
-ProgramRun UnderWine(const BbsTree& tree, std::vector<std::string> command, const std::vector<std::string>& arguments)
+ProgramRun UnderWine(const BbsTree& tree, const WindowsWidth& width, std::vector<std::string> command,
+                     const std::vector<std::string>& arguments)
 {
     ProgramRun run = tree.Run(arguments);
-    run.command = {Wine};
+    run.command = {width.wine};
     run.command.insert(run.command.end(), command.begin(), command.end());
-    for (const auto& [name, value] : WineEnvironment(tree))
+    for (const auto& [name, value] : WineEnvironment(tree, width))
         run.environment[name] = value;
     run.environment["VELLAMORE_SCREEN_DUMP"] = WindowsPath(tree.ScreenDumpPath());
+    // Faked time also for the 32-bit Wine's 64-bit-time clock calls.
+    run.preload = VELLAMORE_TIME64_SHIM;
     return run;
 }
 
 } // namespace
 
 const std::string BackAtTheBbs = "\r\nBack at the test BBS.\r\n";
+
+const WindowsWidth Windows64{"/usr/lib/wine/wine64", VELLAMORE_WINDOWS_PROGRAM, VELLAMORE_WINDOWS_TEST_BBS,
+                             VELLAMORE_WINE_PREFIX};
+const WindowsWidth Windows32{"/usr/lib/wine/wine", VELLAMORE_WINDOWS32_PROGRAM, VELLAMORE_WINDOWS32_TEST_BBS,
+                             VELLAMORE_WINE32_PREFIX};
+
+bool Testing32BitWindows()
+{
+    const char* width = std::getenv("VELLAMORE_TEST_WINDOWS");
+    return width != nullptr && std::string(width) == "win32";
+}
+
+const WindowsWidth& WindowsUnderTest() { return Testing32BitWindows() ? Windows32 : Windows64; }
 
 std::string WindowsPath(const std::string& linuxPath)
 {
@@ -28,34 +44,40 @@ std::string WindowsPath(const std::string& linuxPath)
     return path;
 }
 
-std::vector<std::string> WineDoorCommand() { return {Wine, VELLAMORE_WINDOWS_PROGRAM}; }
+std::vector<std::string> WineDoorCommand() { return {WindowsUnderTest().wine, WindowsUnderTest().door}; }
 
-std::map<std::string, std::string> WineEnvironment(const BbsTree& tree)
+std::map<std::string, std::string> WineEnvironment(const BbsTree& tree, const WindowsWidth& width)
 {
-    return {{"VELLAMORE_DRIVE_R", WindowsPath(tree.root())},
-            {"WINEPREFIX", VELLAMORE_WINE_PREFIX},
-            {"WINEDEBUG", "-all"}};
+    return {{"VELLAMORE_DRIVE_R", WindowsPath(tree.root())}, {"WINEPREFIX", width.prefix}, {"WINEDEBUG", "-all"}};
 }
 
 ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& arguments)
 {
-    return UnderWine(tree, {VELLAMORE_WINDOWS_PROGRAM}, arguments);
+    return UnderWine(tree, WindowsUnderTest(), {WindowsUnderTest().door}, arguments);
 }
 
 ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker)
 {
-    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory), std::to_string(seconds),
-                            WindowsPath(marker)},
+    const WindowsWidth& width = WindowsUnderTest();
+    return UnderWine(tree, width,
+                     {width.testBbs, "--hold-lock", WindowsPath(directory), std::to_string(seconds), WindowsPath(marker)},
                      {});
+}
+
+ProgramRun WineBbsRunOf(const WindowsWidth& bbs, const std::string& door, const BbsTree& tree, uint16_t port,
+                        const std::string& dropFile, const std::string& dropText,
+                        const std::vector<std::string>& arguments)
+{
+    const std::string dropTemplate = tree.HostPath("drop-template.txt");
+    WriteFile(dropTemplate, dropText);
+    return UnderWine(tree, bbs,
+                     {bbs.testBbs, std::to_string(port), WindowsPath(dropTemplate),
+                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(door)},
+                     arguments);
 }
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
                       const std::vector<std::string>& arguments)
 {
-    const std::string dropTemplate = tree.HostPath("drop-template.txt");
-    WriteFile(dropTemplate, dropText);
-    return UnderWine(tree,
-                     {VELLAMORE_WINDOWS_TEST_BBS, std::to_string(port), WindowsPath(dropTemplate),
-                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(VELLAMORE_WINDOWS_PROGRAM)},
-                     arguments);
+    return WineBbsRunOf(WindowsUnderTest(), WindowsUnderTest().door, tree, port, dropFile, dropText, arguments);
 }

@@ -66,14 +66,17 @@ CallSeen LinuxDoor32Call(const std::vector<CallerStep>& script)
     return seen;
 }
 
-// The Windows door started by the test BBS with the caller's socket.
-CallSeen WindowsDoor32Call(const std::vector<CallerStep>& script)
+// The Windows door started by the test BBS with the caller's socket: the
+// BBS and the door of the width under test, or the BBS of `bbs` starting
+// the door program `door`.
+CallSeen WindowsDoor32Call(const std::vector<CallerStep>& script, const WindowsWidth& bbs = WindowsUnderTest(),
+                           const std::string& door = WindowsUnderTest().door)
 {
     BbsTree tree;
     WriteDoor32Tree(tree);
     auto caller = ScriptedCaller::DialingTheDoor(script);
-    ProgramRun run = WineBbsRun(tree, static_cast<uint16_t>(ListenPort(caller->Setting())), "DOOR32.SYS",
-                                Door32Sys("{HANDLE}"), {"R:\\DOOR.CFG"});
+    ProgramRun run = WineBbsRunOf(bbs, door, tree, static_cast<uint16_t>(ListenPort(caller->Setting())), "DOOR32.SYS",
+                                  Door32Sys("{HANDLE}"), {"R:\\DOOR.CFG"});
     run.fakeTime = DoorTime;
     CallSeen seen;
     seen.result = RunVellamore(run);
@@ -104,6 +107,24 @@ TEST(WindowsDoor, ACallerOnTheInheritedSocketGetsTheLinuxDoorsBytesAndTheTimeBac
     EXPECT_EQ(windows.userInfo, linux.userInfo);
     ASSERT_TRUE(windows.screen.valid());
     EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
+}
+
+// A 32-bit door on a 64-bit Windows BBS: the BBS duplicates the caller's
+// socket into a 32-bit process, and the door works the line as it does for
+// a BBS of its own width. (Run with the 64-bit programs only: the 32-bit
+// Windows has no 64-bit BBS.)
+TEST(WindowsDoor, The64BitBbsHandsTheCallersSocketToThe32BitDoor)
+{
+    const std::vector<CallerStep> script = {Answer("RIPSCRIP015410")};
+    const CallSeen windows = WindowsDoor32Call(script, Windows64, Windows32.door);
+
+    EXPECT_EQ(windows.result.exitCode, 0) << windows.result.standardError;
+    EXPECT_EQ(windows.result.standardError, "");
+    EXPECT_EQ(windows.received, TelnetOpening + AnsiCall() + BackAtTheBbs);
+    std::vector<std::string> expected = UserInfo();
+    expected[7] = "52";
+    EXPECT_EQ(windows.userInfo, expected);
+    ASSERT_TRUE(windows.screen.valid());
 }
 
 TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)

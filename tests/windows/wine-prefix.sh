@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix that the Windows tests share and starts its server,
 # which stays until "stop" (or a minute after its last program), so that no
-# test pays for Wine's start-up; "stop" ends the server.
-# Usage: wine-prefix.sh start|stop PREFIX
+# test pays for Wine's start-up; "stop" ends the server. ARCH is win64 (the
+# default: wine64's prefix) or win32 (a 32-bit Windows for Wine's 32-bit
+# loader).
+# Usage: wine-prefix.sh start|stop PREFIX [ARCH]
 set -eu
 action=$1
 export WINEPREFIX=$2 WINEDEBUG=-all
 # No Mono or Gecko: the door needs neither, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY
-wine=/usr/lib/wine/wine64
+case ${3:-win64} in
+  win64) wine=/usr/lib/wine/wine64 ;;
+  win32) wine=/usr/lib/wine/wine; export WINEARCH=win32 ;;
+  *) echo "unknown Windows architecture: $3"; exit 1 ;;
+esac
 server=/usr/lib/wine/wineserver
 case $action in
   start)

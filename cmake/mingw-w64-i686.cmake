@@ -1,0 +1,4 @@
+# 32-bit Windows (x86), run in the tests by Wine's 32-bit loader.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(MINGW_TRIPLE i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
