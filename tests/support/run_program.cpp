@@ -98,7 +98,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
         setsid(); // no controlling terminal: the keyboard is standard input
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
-        dup2(error[1], STDERR_FILENO);
+        dup2(run.errorIntoOutput ? output[1] : error[1], STDERR_FILENO);
         for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]})
             close(fd);
         if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0)
