@@ -173,6 +173,30 @@ TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith1
     EXPECT_LT(ReadFile(temp).size(), JoinCrLf(CaseUserInfo()).size());
 }
 
+// A drive that is not ready when the give-back makes its new file: the
+// door's critical-error handler fails the call, and the run ends with the
+// door's own error number for it, 150 plus the critical-error code (2),
+// without asking the user; the node file stays as it was.
+TEST(DosProgram, ADriveNotReadyAtTheGiveBackEndsWith152AndKeepsTheNodeFile)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    const std::string oldFile = ReadFile(tree.UserInfoPath(1));
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.keys = "JOHN SMITH\r";
+    run.criticalErrorOnDriveR = 2;
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 152);
+    EXPECT_EQ(result.standardOutput, "Runtime error 152 at 0001:0004.\r\n");
+    EXPECT_EQ(NodeFile(tree, 1), oldFile);
+    EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1) + "/TNEW.DAT"));
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
                          NameOfCase);
 
