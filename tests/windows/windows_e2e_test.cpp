@@ -144,6 +144,28 @@ TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
     EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(Node)));
 }
 
+// A configuration file that cannot be opened, among them DOS's device names,
+// which are no files: the set-up message on the screen, and with no console
+// to show it, on standard error as well.
+TEST(WindowsDoor, AConfigurationFileThatIsADeviceOrMissingIsReportedOnTheScreenAndStandardError)
+{
+    for (const char* name : {"R:\\MISSING.CFG", "NUL", "CON", "R:\\DROP\\NUL"}) {
+        SCOPED_TRACE(name);
+        BbsTree tree;
+        MakeDirectories(tree.DropDirectory());
+        ProgramRun run = WineDoorRun(tree, {name});
+        run.fakeTime = DoorTime;
+        const ProgramResult result = RunVellamore(run);
+        const std::string message = "\xFE ERROR: Unable to open file '" + std::string(name) + "'!";
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, message + "\r\n");
+        const ScreenImage screen = tree.Screen();
+        ASSERT_TRUE(screen.valid());
+        EXPECT_EQ(screen.Row(1), message);
+    }
+}
+
 // A line of the door's own: it dials the caller, or waits for the caller to dial it.
 struct OwnSocket {
     const char* name;
