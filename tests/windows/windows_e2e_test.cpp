@@ -166,6 +166,23 @@ TEST(WindowsDoor, AConfigurationFileThatIsADeviceOrMissingIsReportedOnTheScreenA
     }
 }
 
+// Standard output and standard error into one log, as a BBS keeps it: the
+// run-time report is there once, after the set-up messages.
+TEST(WindowsDoor, OneLogOfStandardOutputAndErrorGetsTheReportOnce)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    MakeDirectories(tree.NodeDirectory(1));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+    run.fakeTime = DoorTime;
+    run.standardInput = "JOHN SMITH\r\n";
+    run.errorIntoOutput = true;
+    const ProgramResult result = RunVellamore(run);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardOutput, "\xFE Local Logon\r\n\xFE Please enter your name: JOHN SMITH\r\n"
+                                     "Runtime error 002 at 0001:0003.\r\n");
+}
+
 // A line of the door's own: it dials the caller, or waits for the caller to dial it.
 struct OwnSocket {
     const char* name;
