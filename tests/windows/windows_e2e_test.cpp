@@ -216,6 +216,26 @@ TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
 INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
                          ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
 
+// A listening line for a call past its time (DOOR.SYS gives -5 minutes left)
+// waits for no caller: the door ends as when the caller hangs up.
+TEST(WindowsDoor, AListeningLineForACallPastItsTimeWaitsNoTime)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{.node = Node, .minutesLeft = "-5"}));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG"});
+    run.fakeTime = DoorTime;
+    run.environment["VELLAMORE_COM1"] = "listen:127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_FALSE(result.timedOut) << "the door waited for a caller";
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("VELLAMORE_COM1: no caller came, so the line has no carrier"), std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(tree.UserInfoLines(Node), UserInfo());
+}
+
 // Two runs on one node at once (a misconfigured BBS) give back one after
 // the other, held apart by the lock file's LockFileEx lock: the node file
 // is never lost, and each run gives its minutes.
