@@ -146,6 +146,18 @@ TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
     EXPECT_EQ(result.after.vectors, result.before.vectors);
 }
 
+// A local logon of JOHN SMITH, who gets node 1's time back, in the tree.
+DosboxRun LocalLogonOnNodeOne(const BbsTree& tree)
+{
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.keys = "JOHN SMITH\r";
+    return run;
+}
+
 // DOSBox on a full host disk takes every small write whole into its own
 // buffer and fails only when it flushes that at the close, which DOS never
 // hears of: the length of the new file read back after the close shows the
@@ -154,13 +166,8 @@ TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith1
 {
     ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
     BbsTree tree;
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run = LocalLogonOnNodeOne(tree);
     const std::string oldFile = ReadFile(tree.UserInfoPath(1));
-    DosboxRun run;
-    run.driveR = tree.root();
-    run.arguments = {"R:\\DOOR.CFG", "/L"};
-    run.keys = "JOHN SMITH\r";
     // Less than the new file's 150 bytes, more than the exit code and the report.
     run.fileSizeLimit = 64;
     const DosboxResult result = RunInDosbox(run);
@@ -181,13 +188,8 @@ TEST(DosProgram, ADriveNotReadyAtTheGiveBackEndsWith152AndKeepsTheNodeFile)
 {
     ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
     BbsTree tree;
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run = LocalLogonOnNodeOne(tree);
     const std::string oldFile = ReadFile(tree.UserInfoPath(1));
-    DosboxRun run;
-    run.driveR = tree.root();
-    run.arguments = {"R:\\DOOR.CFG", "/L"};
-    run.keys = "JOHN SMITH\r";
     run.criticalErrorOnDriveR = 2;
     const DosboxResult result = RunInDosbox(run);
     ASSERT_TRUE(result.finished) << result.log;
