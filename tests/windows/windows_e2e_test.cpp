@@ -291,8 +291,8 @@ TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheN
         const char* report;
     };
     const std::vector<Case> cases = {
-        {"whole throughout: the open of userinfo.dat fails", Holds::Whole, 15, 5, "Runtime error 005 at 0001:0003.\r\n"},
-        {"shared throughout: the create of tnew.dat fails", Holds::Shared, 15, 5, "Runtime error 005 at 0001:0004.\r\n"},
+        {"whole throughout: the open of userinfo.dat fails", Holds::Whole, 20, 5, "Runtime error 005 at 0001:0003.\r\n"},
+        {"shared throughout: the create of tnew.dat fails", Holds::Shared, 20, 5, "Runtime error 005 at 0001:0004.\r\n"},
         // Let go 4 s or less into the door's wait.
         {"whole, let go while the door waits", Holds::Whole, 8, 0, ""},
         {"the node file open to a reader", Holds::NodeFileOpen, 12, 0, ""},
