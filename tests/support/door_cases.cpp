@@ -115,6 +115,17 @@ std::vector<DoorCase> SharedDoorCases()
     cases.push_back(BbsTypeCall("WWIV", 1, {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "1"}})}}));
     cases.push_back(BbsTypeCall("TRIBBS", 2, {{"TRIBBS.SYS", Fixture("tribbs_sys/TRIBBS.SYS")}}));
     cases.push_back(BbsTypeCall("PCB", 3, {{"PCBOARD.SYS", PcboardOnCom1()}, {"USERS", Fixture("pcboard_sys/USERS")}}));
+    // CHAIN.TXT names no node: the sysop's setting says whose call it is.
+    DoorCase chainOnNode2 =
+        BbsTypeCall("WWIV", 2, {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "1"}})}});
+    chainOnNode2.name = "ChainTxtOnTheNodeTheSettingNames";
+    chainOnNode2.environment = {{"VELLAMORE_NODE", "2"}};
+    cases.push_back(chainOnNode2);
+    DoorCase nodeInSettingsFile = chainOnNode2;
+    nodeInSettingsFile.name = "ChainTxtOnTheNodeTheSettingsFileNames";
+    nodeInSettingsFile.environment = {};
+    nodeInSettingsFile.settingsFile = "# this BBS's nodes\r\nVELLAMORE_NODE=2\r\n";
+    cases.push_back(nodeInSettingsFile);
 
     // As BBSes on Linux write them, the door run under DOSEMU or DOSBox
     // meets text files with LF line ends.
@@ -187,6 +198,8 @@ void WriteCase(const DoorCase& doorCase, const BbsTree& tree)
         WriteFile(tree.ConfigPath(), LfOr(doorCase.lineEnd, JoinCrLf(doorCase.config)));
     for (const auto& [name, content] : doorCase.dropFiles)
         tree.WriteDropFile(name, content);
+    if (!doorCase.settingsFile.empty())
+        WriteFile(tree.HostPath("vellamore.ini"), doorCase.settingsFile);
     if (doorCase.node == 0)
         return;
     if (doorCase.nodeFile) {
@@ -202,6 +215,7 @@ DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree)
     DosboxRun run;
     run.driveR = tree.root();
     run.arguments = c.arguments;
+    run.environment = c.environment;
     run.keys = c.keys;
     if (c.ctrlC && c.caller) {
         // About two seconds after the last letter of the title's notice
@@ -244,6 +258,8 @@ CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
     std::unique_ptr<ScriptedCaller> caller;
     ProgramRun run = program(tree, c.arguments);
     run.fakeTime = "@2026-12-22 10:47:00";
+    for (const auto& [name, value] : c.environment)
+        run.environment[name] = value;
     if (c.caller) {
         std::vector<CallerStep> script = c.script;
         if (c.ctrlC) {

@@ -18,6 +18,12 @@ struct DoorCase {
     std::string lineEnd = "\r\n";    // of the configuration file and the node's file
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> dropFiles;
+    // Settings of the run: the environment on Linux and Windows, SET in the
+    // DOS program's batch file.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // vellamore.ini beside the configuration file; empty: there is none. The
+    // DOS program has no settings file, and does not run such a case.
+    std::string settingsFile;
     int node = 0;                    // the node whose user file is written (0: none)
     bool nodeFile = true;            // false: the node's directory only
     bool caller = false;             // a caller on COM1

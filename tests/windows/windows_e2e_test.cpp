@@ -267,6 +267,11 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     EXPECT_EQ(windows.standardOutput, linux.standardOutput);
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);
+    if (!c.line8.empty()) {
+        const std::vector<std::string> lines = SplitCrLf(windows.userInfo);
+        ASSERT_GE(lines.size(), 8u) << windows.log;
+        EXPECT_EQ(lines[7], c.line8);
+    }
     if (c.titleAfterQuery > 0) {
         EXPECT_TRUE(WaitedFor(windows.titleAfterQuery, c.titleAfterQuery));
     }

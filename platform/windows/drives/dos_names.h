@@ -32,6 +32,11 @@ void MountDrives(const DriveMap& drives);
 
 WindowsName ResolveDosName(const String& name);
 
+// A setting's text (a directory, a file's name) as a Windows path, and back:
+// settings are in the system's code page.
+std::wstring WideFromSetting(const std::string& text);
+std::string SettingFromWide(const std::wstring& wide);
+
 // For the sysop, when the last name resolved was stopped by a missing
 // directory: one line naming the DOS name, the Windows path looked for and
 // the setting that maps the drive. Empty otherwise.
