@@ -16,7 +16,7 @@ public:
     std::string ScreenDumpPath() const { return dir_ / "screen.bin"; }
     std::string NodeDirectory(int node) const;
     std::string UserInfoPath(int node) const { return NodeDirectory(node) + "/userinfo.dat"; }
-    std::string TempFilePath(int node) const { return NodeDirectory(node) + "/tnew.dat"; }
+    std::string TempFilePath(int node) const { return NodeDirectory(node) + "/TNEW.DAT"; }
 
     // Writes the configuration file from its lines, each ended by CR LF.
     void WriteConfig(const std::vector<std::string>& lines) const;
