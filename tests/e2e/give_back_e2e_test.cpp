@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <future>
 #include <memory>
 #include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_cases.h"
 
 namespace {
 
@@ -127,15 +127,6 @@ TEST(GiveBack, WorkedExamples)
     }
 }
 
-// The files of a host directory by name, with their contents.
-std::map<std::string, std::string> FilesIn(const std::string& directory)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        files[entry.path().filename()] = ReadFile(entry.path());
-    return files;
-}
-
 // The node file keeps the host name the BBS gave it, in whatever case the
 // tree spells its directories and the file; a temporary file left by an
 // earlier run is emptied and goes with the rename. Where two files differ
@@ -143,42 +134,15 @@ std::map<std::string, std::string> FilesIn(const std::string& directory)
 // written back, and the other is left as it is.
 TEST(GiveBack, TheNodeFileKeepsItsHostNameInAMixedCaseTree)
 {
-    const std::string given = JoinCrLf(NumberedUserInfo("10:15", "20"));
-    const std::string givenBack = JoinCrLf(NumberedUserInfo("10:15", "52"));
+    const std::string given = JoinCrLf(CaseUserInfo());
     const std::string other = JoinCrLf(NumberedUserInfo("09:00", "5"));
-    const std::string otherBack = JoinCrLf(NumberedUserInfo("09:00", "112"));
-    struct NameCase {
-        const char* name;
-        std::string nodeDirectory; // under the tree's root
-        std::map<std::string, std::string> before, after;
-    };
-    const std::vector<NameCase> cases = {
-        {"capitals", "WC30/WCWORK/NODE1", {{"USERINFO.DAT", given}}, {{"USERINFO.DAT", givenBack}}},
-        {"small letters", "wc30/wcwork/node1", {{"userinfo.dat", given}}, {{"userinfo.dat", givenBack}}},
-        {"mixed case", "Wc30/WcWork/Node1", {{"UserInfo.Dat", given}}, {{"UserInfo.Dat", givenBack}}},
-        {"a temporary file left in small letters", "WC30/WCWORK/NODE1",
-         {{"USERINFO.DAT", given}, {"tnew.dat", "left"}}, {{"USERINFO.DAT", givenBack}}},
-        {"two names that differ only in case", "wc30/wcwork/node1",
-         {{"USERINFO.DAT", given}, {"userinfo.dat", other}}, {{"USERINFO.DAT", given}, {"userinfo.dat", otherBack}}},
-    };
-    std::vector<std::unique_ptr<BbsTree>> trees;
-    std::vector<std::future<ProgramResult>> runs;
-    for (const NameCase& c : cases) {
-        trees.push_back(std::make_unique<BbsTree>());
-        const BbsTree& tree = *trees.back();
-        // The tree's own directories are in small letters.
-        std::filesystem::remove_all(tree.HostPath("wc30"));
-        MakeDirectories(tree.HostPath(c.nodeDirectory));
-        for (const auto& [name, content] : c.before)
-            WriteFile(tree.HostPath(c.nodeDirectory + "/" + name), content);
-        runs.push_back(std::async(std::launch::async, [&tree] { return RunLocal(tree, "10:47:00"); }));
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const ProgramResult result = runs[i].get();
-        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
-        EXPECT_EQ(FilesIn(trees[i]->HostPath(cases[i].nodeDirectory)), cases[i].after);
-    }
+    std::vector<NodeNameCase> cases = MixedCaseNodeTrees();
+    cases.push_back({"small letters", "wc30/wcwork/node1", {{"userinfo.dat", given}},
+                     {{"userinfo.dat", CaseUserInfoGivenBack()}}});
+    cases.push_back({"two names that differ only in case", "wc30/wcwork/node1",
+                     {{"USERINFO.DAT", given}, {"userinfo.dat", other}},
+                     {{"USERINFO.DAT", given}, {"userinfo.dat", JoinCrLf(NumberedUserInfo("09:00", "112"))}}});
+    ExpectNodeDirectoriesAfterGiveBack(cases, [](const BbsTree& tree) { return RunLocal(tree, "10:47:00"); });
 }
 
 // The BBS writes the node file afresh under its own name for each call:
@@ -186,16 +150,16 @@ TEST(GiveBack, TheNodeFileKeepsItsHostNameInAMixedCaseTree)
 TEST(GiveBack, ANodeFileTheBbsWritesAgainIsGivenBackAgainUnderItsName)
 {
     BbsTree tree;
-    const std::string node = tree.NodeDirectory(1);
-    MakeDirectories(node);
+    const std::string node = "wc30/wcwork/node1";
+    MakeDirectories(tree.HostPath(node));
     for (const char* minutes : {"20", "30"}) {
         SCOPED_TRACE(std::string("line 8 written as ") + minutes);
-        WriteFile(node + "/USERINFO.DAT", JoinCrLf(NumberedUserInfo("10:15", minutes)));
+        WriteFile(tree.HostPath(node + "/USERINFO.DAT"), JoinCrLf(NumberedUserInfo("10:15", minutes)));
         const ProgramResult result = RunLocal(tree, "10:47:00");
         EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
         const std::string givenBack = std::to_string(std::stoi(minutes) + 32);
-        EXPECT_EQ(FilesIn(node),
-                  (std::map<std::string, std::string>{{"USERINFO.DAT", JoinCrLf(NumberedUserInfo("10:15", givenBack))}}));
+        EXPECT_EQ(tree.NodeDirectoryFiles(node),
+                  (BbsTree::Files{{"USERINFO.DAT", JoinCrLf(NumberedUserInfo("10:15", givenBack))}}));
     }
 }
 

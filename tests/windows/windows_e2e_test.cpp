@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 #include <future>
-#include <map>
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
@@ -219,47 +217,13 @@ TEST(WindowsDoor, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
 // letters by an earlier run is emptied and goes with the rename.
 TEST(WindowsDoor, TheNodeFileKeepsItsNameInAMixedCaseTree)
 {
-    const std::string given = JoinCrLf(UserInfo());
-    const std::string givenBack = JoinCrLf(NumberedUserInfo("10:15", "52"));
-    struct NameCase {
-        const char* name;
-        std::string nodeDirectory; // under the tree's root
-        std::map<std::string, std::string> before, after;
-    };
-    const std::vector<NameCase> cases = {
-        {"capitals", "WC30/WCWORK/NODE1", {{"USERINFO.DAT", given}}, {{"USERINFO.DAT", givenBack}}},
-        {"mixed case", "Wc30/WcWork/Node1", {{"UserInfo.Dat", given}}, {{"UserInfo.Dat", givenBack}}},
-        {"a temporary file left in small letters", "wc30/wcwork/node1",
-         {{"USERINFO.DAT", given}, {"tnew.dat", "left"}}, {{"USERINFO.DAT", givenBack}}},
-    };
-    std::vector<std::unique_ptr<BbsTree>> trees;
-    std::vector<std::future<ProgramResult>> runs;
-    for (const NameCase& c : cases) {
-        trees.push_back(std::make_unique<BbsTree>());
-        const BbsTree& tree = *trees.back();
-        // The tree's own directories are in small letters.
-        std::filesystem::remove_all(tree.HostPath("wc30"));
-        MakeDirectories(tree.HostPath(c.nodeDirectory));
-        for (const auto& [name, content] : c.before)
-            WriteFile(tree.HostPath(c.nodeDirectory + "/" + name), content);
+    ExpectNodeDirectoriesAfterGiveBack(MixedCaseNodeTrees(), [](const BbsTree& tree) {
         tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-        runs.push_back(std::async(std::launch::async, [&tree] {
-            ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
-            local.fakeTime = DoorTime;
-            local.standardInput = "JOHN SMITH\r\n";
-            return RunVellamore(local);
-        }));
-    }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const ProgramResult result = runs[i].get();
-        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
-        std::map<std::string, std::string> after;
-        for (const auto& entry : std::filesystem::directory_iterator(trees[i]->HostPath(cases[i].nodeDirectory)))
-            if (entry.path().filename() != "VELLAMOR.LCK")
-                after[entry.path().filename()] = ReadFile(entry.path());
-        EXPECT_EQ(after, cases[i].after);
-    }
+        ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+        local.fakeTime = DoorTime;
+        local.standardInput = "JOHN SMITH\r\n";
+        return RunVellamore(local);
+    });
 }
 
 // Another program that holds the node directory's lock past the wait's
