@@ -225,6 +225,14 @@ TEST_F(DosFiles, AFileRewrittenThroughEraseAndRenameKeepsItsHostName)
          [&] { return create("TNEW.DAT"); }, 0, {"USERINFO.DAT", "tnew.dat"}},
         {"a rename to a name never erased", {"USERINFO.DAT"}, [&] { return rename("userinfo.dat", "moved.dat"); }, 0,
          {"MOVED.DAT"}},
+        // C: is the host's own root: host paths stand as they are.
+        {"a create by host path on C:", {},
+         [&] {
+             FileHandle handle = 0;
+             const uint16_t error = FileCreate(AsString(nodeDirectory + "New.Dat"), handle);
+             return error != 0 ? error : FileClose(handle);
+         },
+         0, {"New.Dat"}},
         {"the erased name of another directory", {"UserInfo.Dat"},
          [&] {
              const uint16_t error =

@@ -59,7 +59,7 @@ std::string InDirectory(const std::string& directory, const std::string& entry)
 // from it only in case (both names were there before the erase): the file
 // rewritten through an erase and a rename keeps its name, and the other
 // file stays as it is. Where nothing answers, the new file's name is the
-// erased one or the name in capitals.
+// erased one, or the name in capitals on a mapped drive.
 void PlaceNewFile(HostName& host)
 {
     const std::string directory = DirectoryOf(host.path);
@@ -68,11 +68,12 @@ void PlaceNewFile(HostName& host)
     if (host.exists && (erased.empty() || erased == entry))
         return;
     struct stat info;
-    const std::string path = InDirectory(directory, newFileNames.NewEntry(directory, entry));
+    const std::string path = InDirectory(directory, newFileNames.NewEntry(directory, entry, host.mappedDrive));
     if (host.exists && (lstat(path.c_str(), &info) == 0 || errno != ENOENT))
         return;
     HostName free;
     free.drive = host.drive;
+    free.mappedDrive = host.mappedDrive;
     free.path = path;
     host = free;
 }

@@ -4,9 +4,11 @@
 // DOS sees names in one case only, so the name that the program spells is
 // no host name: a file rewritten by an erase and a rename keeps the exact
 // host name of the file erased under that DOS name in that directory, and
-// any other new file gets the name in capitals, as DOS and its emulators
-// write it. Knows no host: both hosts' drives keep one, each in its own
-// text type (std::string names on Linux, std::wstring on Windows).
+// any other new file on a mapped drive gets the name in capitals, as DOS
+// and its emulators write it. On the host's own drive, where host paths
+// stand as they are, it gets the name as spelled. Knows no host: both
+// hosts' drives keep one, each in its own text type (std::string names on
+// Linux, std::wstring on Windows).
 #include <vector>
 
 // The name with its ASCII letters in capitals; other characters stay.
@@ -51,11 +53,14 @@ public:
         return Text();
     }
 
-    // The host entry a new file under the DOS name `name` gets in `directory`.
-    Text NewEntry(const Text& directory, const Text& name) const
+    // The host entry a new file under the DOS name `name` gets in
+    // `directory`, on a mapped drive or on the host's own.
+    Text NewEntry(const Text& directory, const Text& name, bool mappedDrive) const
     {
         const Text erased = ErasedAs(directory, name);
-        return erased.empty() ? InCapitals(name) : erased;
+        if (!erased.empty())
+            return erased;
+        return mappedDrive ? InCapitals(name) : name;
     }
 
 private:

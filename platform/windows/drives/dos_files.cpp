@@ -80,13 +80,15 @@ std::wstring NameOnDisk(const std::wstring& path)
 // Where a create or a rename puts a file under a DOS name that no file
 // answers: the name this program erased under it in that directory, so
 // that a file rewritten through an erase and a rename keeps its name, or
-// else the name in capitals. A file that answers keeps its own name.
+// else on a mapped drive the name in capitals. A file that answers keeps
+// its own name.
 void PlaceNewFile(WindowsName& file)
 {
     if (file.exists)
         return;
-    const std::size_t entryStart = file.path.size() - EntryOf(file.path).size();
-    file.path.replace(entryStart, std::wstring::npos, newFileNames.NewEntry(DirectoryKey(file.path), EntryOf(file.path)));
+    const std::wstring entry = EntryOf(file.path);
+    const std::wstring placed = newFileNames.NewEntry(DirectoryKey(file.path), entry, file.mappedDrive);
+    file.path.replace(file.path.size() - entry.size(), std::wstring::npos, placed);
 }
 
 // Windows keeps the name of a file erased while another program has it
