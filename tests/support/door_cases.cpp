@@ -2,8 +2,12 @@
 #include "tests/support/door_call.h"
 #include "tests/support/door_waits.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <future>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -63,6 +67,39 @@ std::string LfOr(const std::string& lineEnd, const std::string& crLfText)
 } // namespace
 
 std::vector<std::string> CaseUserInfo() { return NumberedUserInfo("10:15", "20"); }
+
+std::string CaseUserInfoGivenBack() { return JoinCrLf(NumberedUserInfo("10:15", "52")); }
+
+std::vector<NodeNameCase> MixedCaseNodeTrees()
+{
+    const std::string given = JoinCrLf(CaseUserInfo());
+    const std::string givenBack = CaseUserInfoGivenBack();
+    return {
+        {"capitals", "WC30/WCWORK/NODE1", {{"USERINFO.DAT", given}}, {{"USERINFO.DAT", givenBack}}},
+        {"mixed case", "Wc30/WcWork/Node1", {{"UserInfo.Dat", given}}, {{"UserInfo.Dat", givenBack}}},
+        {"a temporary file left in small letters", "wc30/wcwork/node1",
+         {{"USERINFO.DAT", given}, {"tnew.dat", "left"}}, {{"USERINFO.DAT", givenBack}}},
+    };
+}
+
+void ExpectNodeDirectoriesAfterGiveBack(const std::vector<NodeNameCase>& cases,
+                                        const std::function<ProgramResult(const BbsTree&)>& run)
+{
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> results;
+    for (const NodeNameCase& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteNodeDirectory(c.nodeDirectory, c.before);
+        results.push_back(std::async(std::launch::async, [&tree, &run] { return run(tree); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramResult result = results[i].get();
+        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        EXPECT_EQ(trees[i]->NodeDirectoryFiles(cases[i].nodeDirectory), cases[i].after);
+    }
+}
 
 std::vector<DoorCase> SharedDoorCases()
 {

@@ -79,5 +79,23 @@ CaseRun RunDoorCase(const DoorCase& doorCase, const CaseProgram& program);
 
 // Seconds from the RIP query to the title at the caller; negative when either never came.
 double TitleAfterQuery(const ScriptedCaller& caller);
+// A node directory under the tree's root, spelled in some case, with its
+// files before a give-back at 10:47 and after it.
+struct NodeNameCase {
+    std::string name;
+    std::string nodeDirectory;
+    BbsTree::Files before, after;
+};
+// The node file (the case user file) given back, as CR LF text.
+std::string CaseUserInfoGivenBack();
+// The trees both hosts' doors keep the names in: capitals, mixed case, a
+// temporary file left in small letters by an earlier run.
+std::vector<NodeNameCase> MixedCaseNodeTrees();
+// Runs every case side by side, each by `run` on a fresh tree whose node
+// directory is laid out as the case's `before`, and expects exit code 0
+// and the case's `after`.
+void ExpectNodeDirectoriesAfterGiveBack(const std::vector<NodeNameCase>& cases,
+                                        const std::function<ProgramResult(const BbsTree&)>& run);
+
 // The node's file as the door left it (DOS writes its names in capitals).
 std::string NodeFile(const BbsTree& tree, int node);

@@ -118,6 +118,7 @@ WindowsName ResolveDosName(const String& name)
 
     const auto mapping = mountedDrives.find(result.drive);
     const bool mapped = mapping != mountedDrives.end();
+    result.mappedDrive = mapped;
     PathText path;
     std::vector<std::string> components = named;
     std::string root;

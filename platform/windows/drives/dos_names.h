@@ -16,6 +16,8 @@ struct WindowsName {
     // 3 for an empty name or a directory that is missing or no directory.
     uint16_t error = 0;
     char drive = 'C';
+    // The drive is a directory the settings map (not Windows's own drive).
+    bool mappedDrive = false;
     std::wstring path;
     bool exists = false;
     bool isDirectory = false;
