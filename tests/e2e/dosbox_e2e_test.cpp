@@ -146,6 +146,27 @@ TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
     EXPECT_EQ(result.after.vectors, result.before.vectors);
 }
 
+// The DOS environment's VELLAMORE_NODE is the sysop's setting as the Linux
+// program's is: a value that is no node number ends the door before it
+// touches anything, with exit code 1, as a bad setting does there.
+TEST(DosProgram, RefusesANodeSettingThatIsNoNodeNumberWithExitCode1)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.environment = {{"VELLAMORE_NODE", "256"}};
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_TRUE(result.screen.valid()) << result.log;
+    EXPECT_EQ(result.screen.Row(1), "\xFE ERROR: VELLAMORE_NODE is no node number from 1 to 255!");
+    EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(CaseUserInfo()));
+}
+
 // A local logon of JOHN SMITH, who gets node 1's time back, in the tree.
 DosboxRun LocalLogonOnNodeOne(const BbsTree& tree)
 {
@@ -199,7 +220,17 @@ TEST(DosProgram, ADriveNotReadyAtTheGiveBackEndsWith152AndKeepsTheNodeFile)
     EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1) + "/TNEW.DAT"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
+// The cases the DOS program takes: all but those of a settings file.
+std::vector<DoorCase> DosCases()
+{
+    std::vector<DoorCase> cases;
+    for (const DoorCase& c : SharedDoorCases())
+        if (c.settingsFile.empty())
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(DosCases()),
                          NameOfCase);
 
 } // namespace
