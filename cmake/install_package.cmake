@@ -29,8 +29,9 @@ install(DIRECTORY examples/ DESTINATION ${VELLAMORE_DOC_DIR}/examples
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellamore)
 set(CPACK_PACKAGE_VERSION 1.00)
-set(VELLAMORE_MAINTAINER "The Vellamore authors <vellamore@example.org>"
+set(VELLAMORE_PACKAGE_MAINTAINER "The Vellamore authors <vellamore@example.org>"
   CACHE STRING "the Maintainer of the Debian package")
+set(VELLAMORE_MAINTAINER ${VELLAMORE_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_CONTACT ${VELLAMORE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "BBS door that gives a caller back the minutes of the call")
 # CPack puts the summary first and turns the empty line into Debian's " .".

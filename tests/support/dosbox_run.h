@@ -6,16 +6,22 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
 
 struct DosboxRun {
     std::string program = VELLAMORE_DOS_PROGRAM;
+    // The door as the batch names it: the program copied to drive C:, or
+    // one already on drive R: ("R:\\VELLAMOR.COM").
+    std::string doorCommand = "C:\\VELLAMOR.COM";
     // The program is a measuring build that leaves its stack high water.
     bool measureStack = false;
     std::string driveR;               // host directory for R:
     std::vector<std::string> arguments;
+    // Set in the DOS environment (SET NAME=value) before the door runs.
+    std::vector<std::pair<std::string, std::string>> environment;
     // The loopback port of a caller that waits for DOSBox to dial (0: no
     // serial port at all).
     int callerPort = 0;
@@ -33,6 +39,10 @@ struct DosboxRun {
     // The largest file DOSBox may write, in bytes (-1: no limit): the host
     // disk under every drive full past this size.
     long fileSizeLimit = -1;
+    // Every create on drive R: fails as on a drive that is not ready: DOS
+    // asks INT 24h with this critical-error code, and its "fail" answer
+    // fails the call (-1: drive R: is always ready).
+    int criticalErrorOnDriveR = -1;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Fails unless the Windows release ZIP holds exactly the files named, the
-program as a 64-bit Windows console program that loads only Windows's own
-DLLs, and the batch file and configuration with CR LF line ends."""
+"""Fails unless a Windows door ZIP holds exactly the files named, the
+program as a Windows console program for its processor (amd64 or i386)
+that loads only Windows's own DLLs, and the batch file and configuration
+with CR LF line ends.
+
+Usage: check-zip.py ZIP amd64|i386 FILE..."""
 import struct
 import sys
 import zipfile
 
 # What Windows itself ships; a DLL of the compiler's run-time is not among them.
 WINDOWS_DLLS = {"KERNEL32.DLL", "MSVCRT.DLL", "WS2_32.DLL", "WINMM.DLL", "USER32.DLL", "ADVAPI32.DLL"}
-MACHINE_AMD64 = 0x8664
+MACHINES = {"amd64": 0x8664, "i386": 0x14C}
 SUBSYSTEM_CONSOLE = 3
 
 
@@ -19,7 +22,10 @@ def imported_dlls(image):
     optional_size = struct.unpack_from("<H", image, pe + 20)[0]
     optional = pe + 24
     subsystem = struct.unpack_from("<H", image, optional + 68)[0]
-    import_rva = struct.unpack_from("<I", image, optional + 120)[0]
+    # The data directories follow the optional header's fields, which are
+    # 16 bytes longer in PE32+ (64-bit) than in PE32.
+    pe32_plus = struct.unpack_from("<H", image, optional)[0] == 0x20B
+    import_rva = struct.unpack_from("<I", image, optional + (120 if pe32_plus else 104))[0]
     table = optional + optional_size
 
     def offset(rva):
@@ -43,7 +49,7 @@ def imported_dlls(image):
 
 
 def main():
-    path, expected = sys.argv[1], sys.argv[2:]
+    path, processor, expected = sys.argv[1], sys.argv[2], sys.argv[3:]
     with zipfile.ZipFile(path) as archive:
         names = sorted(archive.namelist())
         if names != sorted(expected):
@@ -53,8 +59,8 @@ def main():
             content = archive.read(text)
             if content.count(b"\n") != content.count(b"\r\n"):
                 sys.exit(f"FAIL: {text} has lines without CR LF")
-    if machine != MACHINE_AMD64 or subsystem != SUBSYSTEM_CONSOLE:
-        sys.exit(f"FAIL: VELLAMORE.EXE is machine {machine:#x}, subsystem {subsystem}: not a Win64 console program")
+    if machine != MACHINES[processor] or subsystem != SUBSYSTEM_CONSOLE:
+        sys.exit(f"FAIL: VELLAMORE.EXE is machine {machine:#x}, subsystem {subsystem}: not a {processor} console program")
     if not dlls <= WINDOWS_DLLS:
         sys.exit(f"FAIL: VELLAMORE.EXE loads {sorted(dlls - WINDOWS_DLLS)}, which Windows does not ship")
     print(f"the ZIP holds {', '.join(names)}; VELLAMORE.EXE loads {', '.join(sorted(dlls))}")

@@ -19,6 +19,14 @@ esac
 server=/usr/lib/wine/wineserver
 case $action in
   start)
+    # A 64-bit prefix made before 32-bit Wine was installed has no 32-bit
+    # Windows in it, and Wine's own late install of that stalls the first
+    # 32-bit program: such a prefix is made anew.
+    if [ "${3:-win64}" = win64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ -e /usr/lib/wine/wine ] &&
+       [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+      "$server" --kill 2>/dev/null || true
+      rm -rf "$WINEPREFIX"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
       "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -36,6 +44,11 @@ case $action in
     # The first program of a session starts Wine's own services, which
     # stay and would hold that program's output open: they start here.
     "$wine" wineboot </dev/null >/dev/null 2>&1
+    # In a 64-bit prefix the first 32-bit program starts the 32-bit side of
+    # those services: that happens here too, not in a test's door.
+    if [ "${3:-win64}" = win64 ] && [ -e /usr/lib/wine/wine ]; then
+      /usr/lib/wine/wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    fi
     ;;
   stop)
     "$server" --kill 2>/dev/null || true
