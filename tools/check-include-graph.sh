@@ -3,10 +3,11 @@
 # arrows do not run one way: a cycle between folders, the platform
 # (platform/ and every room under it) including a core folder other than
 # base/, the core including a host room instead of the interface
-# platform/*.h, a host room including the host's top (platform/host/), or
-# base/ including anything of the program. Inside platform/host it also
+# platform/*.h, a host room including the host's top (platform/virtual_pc/),
+# or base/ including anything of the program. Inside the virtual PC and the
+# POSIX room it also
 # fails on a circle of files, on a platform service header included
-# anywhere but its face file at the host's top (platform/host/clock.cpp
+# anywhere but its face file at the host's top (platform/virtual_pc/clock.cpp
 # for platform/clock.h), and on a header that is not the C++ library's own
 # in pc/, the PC model that every host links as it is.
 # Usage: check-include-graph.sh [ROOT]  (the repository's root by default)
@@ -19,7 +20,8 @@ core=$("$tools/core-sources.sh" | xargs -n 1 dirname | sort -u | grep -vx base)
 # The services the core calls, one face file each at the host's top; the
 # other platform/*.h headers are maps that the core and every room share.
 services="caller_line clock files hardware idle keyboard process video"
-host=platform/host
+host=platform/virtual_pc
+posix=platform/posix
 
 # shellcheck disable=SC2086
 folders=$(for folder in base $core platform; do [ -d "$folder" ] && echo "$folder"; done)
@@ -65,7 +67,7 @@ while read -r from to file; do
   esac
 done <<<"$edges"
 
-if ! cycle=$(awk -v host="$host/" 'index($3, host) == 1 && index($4, host) == 1 && $3 != $4 { print $3, $4 }' <<<"$includes" |
+if ! cycle=$(awk -v host="$host/" -v posix="$posix/" '(index($3, host) == 1 || index($3, posix) == 1) && (index($4, host) == 1 || index($4, posix) == 1) && $3 != $4 { print $3, $4 }' <<<"$includes" |
   sort -u | tsort 2>&1 >/dev/null); then
   fail "files of the host include each other in a circle: $(tr '\n' ' ' <<<"$cycle")"
 fi

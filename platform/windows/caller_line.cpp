@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "platform/host/life/settings.h"
-#include "platform/host/links/open_link.h"
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/settings/settings.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "platform/windows/life/end_requests.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "platform/host/pc/bios_tick.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/platform_call.h"
+#include "platform/virtual_pc/pc/bios_tick.h"
+#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/platform_call.h"
 #include "platform/windows/life/end_requests.h"
 #include "platform/windows/life/sleep.h"
 #include "platform/windows/life/windows_clock.h"

@@ -2,8 +2,8 @@
 // or the next byte on a line.
 #include "platform/idle.h"
 
-#include "platform/host/pc/bios_tick.h"
-#include "platform/host/platform_call.h"
+#include "platform/virtual_pc/pc/bios_tick.h"
+#include "platform/virtual_pc/platform_call.h"
 #include "platform/windows/life/end_requests.h"
 #include "platform/windows/life/sleep.h"
 

@@ -1,7 +1,7 @@
 // The local keyboard of the core on Windows (console/console_keyboard.h).
 #include "platform/keyboard.h"
 
-#include "platform/host/platform_call.h"
+#include "platform/virtual_pc/platform_call.h"
 #include "platform/windows/console/console_keyboard.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"

@@ -1,10 +1,10 @@
 // What the core's platform calls do besides their own work on Windows
-// (platform/host/platform_call.h, which the shared hardware face calls):
+// (platform/virtual_pc/platform_call.h, which the shared hardware face calls):
 // due interrupts are delivered, and the console shows the screen before
 // the program waits or ends.
-#include "platform/host/platform_call.h"
+#include "platform/virtual_pc/platform_call.h"
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "platform/windows/console/console_view.h"
 
 void DeliverDueInterrupts() { MachineDeliverInterrupts(); }

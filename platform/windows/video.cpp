@@ -2,7 +2,7 @@
 // (pc/video_memory.h), which the console view shows.
 #include "platform/video.h"
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 #include "platform/windows/console/console_view.h"
 
 uint16_t VideoReadCell(uint16_t index) { return VideoMemoryReadCell(index); }

@@ -11,7 +11,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"

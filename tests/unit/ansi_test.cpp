@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/string_helpers.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/pic_registers.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/door_info.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"

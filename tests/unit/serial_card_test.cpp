@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "platform/hardware.h"
-#include "platform/host/links/open_link.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/machine.h"
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/pc/machine.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/idle.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/door_info.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "platform/host/pc/video_memory.h"
-#include "platform/host/terminal/cp437.h"
+#include "platform/virtual_pc/pc/video_memory.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 #include "platform/text_screen.h"
 
 namespace {

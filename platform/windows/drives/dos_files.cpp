@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/host/drives/dos_handle_table.h"
+#include "platform/virtual_pc/drives/dos_handle_table.h"
 #include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"

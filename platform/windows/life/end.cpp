@@ -5,7 +5,7 @@
 
 #include "platform/windows/api/windows_api.h"
 #include "platform/file_codes.h"
-#include "platform/host/life/settings.h"
+#include "platform/virtual_pc/settings/settings.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/drives/dos_names.h"
 #include "platform/windows/life/message_copy.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/links/wait_handle.h"
 

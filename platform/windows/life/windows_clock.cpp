@@ -2,7 +2,7 @@
 
 #include "platform/windows/api/windows_api.h"
 
-#include "platform/host/pc/host_clock.h"
+#include "platform/virtual_pc/pc/host_clock.h"
 
 namespace {
 

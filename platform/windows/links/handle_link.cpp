@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/pc/host_clock.h"
+#include "platform/virtual_pc/pc/host_clock.h"
 #include "platform/windows/links/wait_handle.h"
 
 namespace {

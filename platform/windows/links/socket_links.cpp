@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/host/links/link_kinds.h"
+#include "platform/virtual_pc/links/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/wait_handle.h"
 #include "platform/windows/links/windows_errors.h"

@@ -1,0 +1,65 @@
+// The end of the host program: the end actions, latest registered first,
+// then the standard output that waited, then the exit.
+#include <cstdio>
+#include <unistd.h>
+
+#include "platform/file_codes.h"
+#include "platform/posix/drives/dos_names.h"
+#include "platform/posix/life/host.h"
+#include "platform/posix/life/message_copy.h"
+#include "platform/virtual_pc/settings/settings.h"
+#include "platform/posix/life/test_hooks.h"
+#include "platform/posix/terminal/terminal_view.h"
+
+namespace {
+
+std::vector<std::function<void()>> exitActions;
+HostExitTrap exitTrap;
+std::string pendingStandardOutput;
+
+void WritePendingStandardOutput(bool screenShown)
+{
+    std::string text;
+    text.swap(pendingStandardOutput);
+    // Standard output belongs to the caller when a link runs on it.
+    const int fd = StdioLinkConfigured() ? STDERR_FILENO : STDOUT_FILENO;
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t result = write(fd, text.data() + written, text.size() - written);
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
+    }
+    HostCopyReport(text, fd, screenShown);
+}
+
+} // namespace
+
+void HostAtExit(std::function<void()> action) { exitActions.push_back(std::move(action)); }
+
+void HostSetExitTrap(HostExitTrap trap) { exitTrap = std::move(trap); }
+
+void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
+{
+    pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
+}
+
+void HostEnd(uint8_t exitCode)
+{
+    TerminalViewUpdate();
+    const bool screenShown = TerminalViewShowing();
+    std::vector<std::function<void()>> actions;
+    actions.swap(exitActions);
+    for (auto action = actions.rbegin(); action != actions.rend(); ++action)
+        (*action)();
+    WritePendingStandardOutput(screenShown);
+    // A run-time "path not found" names a DOS path; the sysop needs the host
+    // directory that was missing and the setting that maps its drive.
+    const std::string missing = MissingPathNote();
+    if (exitCode == DosError::PathNotFound && !missing.empty())
+        std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    if (exitTrap)
+        exitTrap(exitCode);
+    std::fflush(nullptr);
+    _exit(exitCode);
+}

@@ -1,0 +1,62 @@
+#include "platform/posix/life/message_copy.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/control_codes.h"
+#include "platform/posix/terminal/charset.h"
+#include "platform/posix/terminal/terminal_view.h"
+
+namespace {
+
+void WriteStandardError(const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t result = write(STDERR_FILENO, text.data() + written, text.size() - written);
+        if (result <= 0)
+            return;
+        written += static_cast<std::size_t>(result);
+    }
+}
+
+// Standard error and `fd` lead to one place (a terminal, one log): the
+// text is there once already.
+bool SamePlaceAsStandardError(int fd)
+{
+    struct stat other{}, error{};
+    if (fstat(fd, &other) != 0 || fstat(STDERR_FILENO, &error) != 0)
+        return false;
+    return other.st_dev == error.st_dev && other.st_ino == error.st_ino;
+}
+
+// Lines end in LF; every other character is its glyph in the terminal's set.
+std::string PlainText(const uint8_t* bytes, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] == Cr)
+            continue;
+        if (bytes[i] == Lf)
+            text.push_back('\n');
+        else
+            text += CharsetGlyph(bytes[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+void HostCopySetupMessage(const uint8_t* bytes, uint16_t count)
+{
+    if (TerminalViewShowing())
+        return;
+    WriteStandardError(PlainText(bytes, count));
+}
+
+void HostCopyReport(const std::string& report, int fd, bool screenShown)
+{
+    if (screenShown || report.empty() || fd == STDERR_FILENO || SamePlaceAsStandardError(fd))
+        return;
+    WriteStandardError(PlainText(reinterpret_cast<const uint8_t*>(report.data()), report.size()));
+}

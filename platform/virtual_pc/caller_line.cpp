@@ -1,0 +1,43 @@
+// The caller's socket handed down by the BBS becomes COM1; a listening
+// line waits for its caller.
+#include "platform/caller_line.h"
+
+#include <cstdio>
+
+#include "platform/posix/life/end_signals.h"
+#include "platform/virtual_pc/settings/settings.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/pc/machine.h"
+
+namespace {
+
+constexpr int CallerCom = 1;
+constexpr uint32_t SecondsPerMinute = 60;
+
+} // namespace
+
+CallerLineResult AttachCallerSocket(int32_t handle)
+{
+    if (!Settings().comLinks[CallerCom - 1].empty())
+        return CallerLineResult::Attached;
+    std::unique_ptr<Link> link = OpenCallerSocket(handle);
+    if (!link)
+        return CallerLineResult::NotASocket;
+    MachineAttachLink(CallerCom, std::move(link));
+    return CallerLineResult::Attached;
+}
+
+bool CallerLineSet() { return MachineUart(CallerCom) != nullptr; }
+
+void WaitForCaller(int16_t minutes)
+{
+    const uint32_t seconds = minutes > 0 ? static_cast<uint32_t>(minutes) * SecondsPerMinute : 0;
+    for (int com = 1; com <= Uart::ComPortCount; ++com) {
+        if (MachineWaitForCaller(com, seconds))
+            continue;
+        // A Ctrl-Break or an ending signal that stopped the wait ends the
+        // program now; else the line's lack of carrier ends the door.
+        TakeEndRequest(true);
+        std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
+    }
+}

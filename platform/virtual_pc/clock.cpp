@@ -1,0 +1,35 @@
+// The time services of the core on the host: the time of day, the BIOS tick
+// of the virtual PC, and waits that sleep until the next tick, the next byte
+// on a link or the deadline, so a waiting door costs almost no CPU.
+#include "platform/clock.h"
+
+#include <algorithm>
+
+#include "platform/posix/life/end_signals.h"
+#include "platform/posix/life/host_clock.h"
+#include "platform/posix/life/sleep.h"
+#include "platform/virtual_pc/pc/bios_tick.h"
+#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/platform_call.h"
+
+TimeOfDay ReadTimeOfDay() { return HostTimeOfDay(); }
+
+uint16_t ReadBiosTick()
+{
+    DeliverDueInterrupts();
+    return static_cast<uint16_t>(HostTicksSinceStart());
+}
+
+void WaitMilliseconds(uint16_t milliseconds)
+{
+    const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
+    RefreshLocalScreen();
+    for (;;) {
+        TakeEndRequest();
+        DeliverDueInterrupts();
+        const uint64_t now = HostMonotonicNanoseconds();
+        if (now >= deadline)
+            return;
+        HostSleepUntil(std::min(deadline, HostNextTickNanoseconds()));
+    }
+}

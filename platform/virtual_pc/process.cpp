@@ -1,0 +1,29 @@
+// The process services of the core on the host (life/host.h).
+#include "platform/process.h"
+
+#include "platform/posix/life/host.h"
+#include "platform/posix/life/message_copy.h"
+
+uint8_t ArgumentCount()
+{
+    const std::vector<std::string>& arguments = HostArguments();
+    return static_cast<uint8_t>(arguments.size() > 255 ? 255 : arguments.size());
+}
+
+void GetArgument(uint8_t index, String& argument)
+{
+    argument.Clear();
+    const std::vector<std::string>& arguments = HostArguments();
+    if (index == 0 || index > arguments.size())
+        return;
+    const std::string& text = arguments[index - 1];
+    argument.Append(reinterpret_cast<const uint8_t*>(text.data()),
+                    static_cast<uint16_t>(text.size() > StringCapacity ? StringCapacity : text.size()));
+}
+
+void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { HostHoldStandardOutput(bytes, count); }
+
+void CopySetupMessage(const uint8_t* bytes, uint16_t count) { HostCopySetupMessage(bytes, count); }
+
+// The end shows the screen a last time (life/host_end.cpp).
+void ExitProcess(uint8_t exitCode) { HostEnd(exitCode); }

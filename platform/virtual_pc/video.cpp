@@ -1,0 +1,36 @@
+// The text screen of the core on the host: the virtual PC's video memory
+// (pc/video_memory.h), which the terminal view shows.
+#include "platform/video.h"
+
+#include "platform/virtual_pc/pc/video_memory.h"
+#include "platform/posix/terminal/terminal_view.h"
+
+uint16_t VideoReadCell(uint16_t index) { return VideoMemoryReadCell(index); }
+
+void VideoWriteCell(uint16_t index, uint16_t cell) { VideoMemoryWriteCell(index, cell); }
+
+void VideoWriteText(uint16_t index, const uint8_t* chars, uint16_t count, uint8_t attribute)
+{
+    VideoMemoryWriteText(index, chars, count, attribute);
+}
+
+void VideoFillCells(uint16_t index, uint16_t cell, uint16_t count) { VideoMemoryFillCells(index, cell, count); }
+
+void VideoCopyCells(uint16_t from, uint16_t to, uint16_t count) { VideoMemoryCopyCells(from, to, count); }
+
+void VideoSetCursor(uint8_t column, uint8_t row) { VideoMemorySetCursor(column, row); }
+
+void VideoGetCursor(uint8_t& column, uint8_t& row)
+{
+    column = HostVideo().cursorColumn;
+    row = HostVideo().cursorRow;
+}
+
+uint16_t VideoGetCursorShape() { return HostVideo().cursorShape; }
+
+void VideoSetCursorShape(uint16_t shape) { VideoMemorySetCursorShape(shape); }
+
+void VideoSetRetraceWait(bool) {}
+
+// The terminal view rings the terminal's bell; without one the bell is silent.
+void SoundBell() { TerminalViewBell(); }
