@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/posix/life/end_signals.h"
 #include "platform/virtual_pc/settings/settings.h"
+#include "platform/virtual_pc/life/end_requests.h"
 #include "platform/virtual_pc/links/open_link.h"
 #include "platform/virtual_pc/pc/machine.h"
 
@@ -35,7 +35,7 @@ void WaitForCaller(int16_t minutes)
     for (int com = 1; com <= Uart::ComPortCount; ++com) {
         if (MachineWaitForCaller(com, seconds))
             continue;
-        // A Ctrl-Break or an ending signal that stopped the wait ends the
+        // A Ctrl-Break or an end the system asked for that stopped the wait ends the
         // program now; else the line's lack of carrier ends the door.
         TakeEndRequest(true);
         std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);

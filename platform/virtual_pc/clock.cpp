@@ -1,18 +1,16 @@
-// The time services of the core on the host: the time of day, the BIOS tick
-// of the virtual PC, and waits that sleep until the next tick, the next byte
-// on a link or the deadline, so a waiting door costs almost no CPU.
+// The time services of the core on the virtual PC: the time of day, the
+// BIOS tick, and waits that sleep until the next tick, the next byte on a
+// link or the deadline, so a waiting door costs almost no CPU.
 #include "platform/clock.h"
 
 #include <algorithm>
 
-#include "platform/posix/life/end_signals.h"
-#include "platform/posix/life/host_clock.h"
-#include "platform/posix/life/sleep.h"
+#include "platform/virtual_pc/life/end_requests.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/virtual_pc/pc/bios_tick.h"
-#include "platform/virtual_pc/pc/host_clock.h"
 #include "platform/virtual_pc/platform_call.h"
 
-TimeOfDay ReadTimeOfDay() { return HostTimeOfDay(); }
+TimeOfDay ReadTimeOfDay() { return LocalTimeOfDay(); }
 
 uint16_t ReadBiosTick()
 {
@@ -22,14 +20,14 @@ uint16_t ReadBiosTick()
 
 void WaitMilliseconds(uint16_t milliseconds)
 {
-    const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
+    const uint64_t deadline = MonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
     RefreshLocalScreen();
     for (;;) {
         TakeEndRequest();
         DeliverDueInterrupts();
-        const uint64_t now = HostMonotonicNanoseconds();
+        const uint64_t now = MonotonicNanoseconds();
         if (now >= deadline)
             return;
-        HostSleepUntil(std::min(deadline, HostNextTickNanoseconds()));
+        SleepUntil(std::min(deadline, HostNextTickNanoseconds()));
     }
 }

@@ -1,8 +1,8 @@
-// The file services of the core on the host: DOS names on the drives that
-// the settings map.
+// The file services of the core on the virtual PC: DOS names on the drives
+// that the settings map, on the system's files (os/host_files.h).
 #include "platform/files.h"
 
-#include "platform/posix/drives/dos_files.h"
+#include "platform/virtual_pc/os/host_files.h"
 
 uint16_t FileOpen(const String& name, FileAccess access, FileHandle& handle) { return DriveOpen(name, access, handle); }
 

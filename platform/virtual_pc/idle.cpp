@@ -1,9 +1,9 @@
-// The core's idle hint on the host: the program sleeps until the next tick
+// The core's idle hint on the virtual PC: the program sleeps until the next tick
 // or the next byte on a link.
 #include "platform/idle.h"
 
-#include "platform/posix/life/end_signals.h"
-#include "platform/posix/life/sleep.h"
+#include "platform/virtual_pc/life/end_requests.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/virtual_pc/pc/bios_tick.h"
 #include "platform/virtual_pc/platform_call.h"
 
@@ -12,6 +12,6 @@ void IdleHint()
     TakeEndRequest();
     DeliverDueInterrupts();
     RefreshLocalScreen();
-    HostSleepUntil(HostNextTickNanoseconds());
+    SleepUntil(HostNextTickNanoseconds());
     DeliverDueInterrupts();
 }

@@ -1,9 +1,10 @@
-// The local keyboard of the core on the host (terminal/local_keyboard.h).
+// The local keyboard of the core on the virtual PC: the sysop's keys of
+// os/sysop_console.h.
 #include "platform/keyboard.h"
 
-#include "platform/posix/life/end_signals.h"
+#include "platform/virtual_pc/life/end_requests.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 #include "platform/virtual_pc/platform_call.h"
-#include "platform/posix/terminal/local_keyboard.h"
 
 int16_t KeyboardReadKey()
 {
@@ -14,7 +15,7 @@ int16_t KeyboardReadKey()
         uint8_t key = 0;
         if (KeyboardKeyWaiting(key))
             return key;
-        // The read waits for the sysop: an end that a signal asked for is
+        // The read waits for the sysop: an end that the system asked for is
         // taken here (a Ctrl-Break is the core's, as a key).
         TakeEndRequest();
         // A resize came, perhaps: the view redraws while the read waits.

@@ -1,8 +1,8 @@
 #include "platform/virtual_pc/platform_call.h"
 
 #include "platform/virtual_pc/pc/machine.h"
-#include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 
 void DeliverDueInterrupts() { MachineDeliverInterrupts(); }
 
-void RefreshLocalScreen() { TerminalViewUpdate(); }
+void RefreshLocalScreen() { SysopScreenUpdate(); }

@@ -1,9 +1,9 @@
-// The text screen of the core on the host: the virtual PC's video memory
-// (pc/video_memory.h), which the terminal view shows.
+// The text screen of the core on the virtual PC: its video memory
+// (pc/video_memory.h), which the sysop's view shows (os/sysop_console.h).
 #include "platform/video.h"
 
 #include "platform/virtual_pc/pc/video_memory.h"
-#include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 
 uint16_t VideoReadCell(uint16_t index) { return VideoMemoryReadCell(index); }
 
@@ -32,5 +32,4 @@ void VideoSetCursorShape(uint16_t shape) { VideoMemorySetCursorShape(shape); }
 
 void VideoSetRetraceWait(bool) {}
 
-// The terminal view rings the terminal's bell; without one the bell is silent.
-void SoundBell() { TerminalViewBell(); }
+void SoundBell() { SysopScreenBell(); }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/virtual_pc/pc/link.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/links/open_link.h"
 #include "platform/virtual_pc/links/telnet_protocol.h"
 #include "tests/fuzz/fuzz_check.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/door_info.h"
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/virtual_pc/pc/link.h"
 #include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/posix/life/test_hooks.h"

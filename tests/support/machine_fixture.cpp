@@ -1,7 +1,7 @@
 #include "tests/support/machine_fixture.h"
 
 #include "base/door_info.h"
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/posix/life/test_hooks.h"
 #include "serial/serial_port.h"
 #include "tests/support/program_end_trap.h"

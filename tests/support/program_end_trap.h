@@ -1,6 +1,6 @@
 #pragma once
 // In tests the end of the program throws instead of ending the process.
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/posix/life/test_hooks.h"
 
 struct ProgramEnded {

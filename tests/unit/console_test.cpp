@@ -3,7 +3,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/posix/terminal/local_keyboard.h"
 #include "platform/posix/life/test_hooks.h"
 #include "platform/keyboard.h"

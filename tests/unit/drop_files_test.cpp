@@ -12,7 +12,7 @@
 #include "base/door_info.h"
 #include "base/string_helpers.h"
 #include "platform/posix/drives/dos_names.h"
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/virtual_pc/settings/settings.h"
 #include "platform/posix/life/test_hooks.h"
 #include "runtime/program_end.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <string>
 
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 #include "platform/virtual_pc/links/open_link.h"
 #include "platform/posix/life/test_hooks.h"
 #include "tests/support/link_peer.h"

@@ -7,7 +7,7 @@
 
 #include "platform/hardware.h"
 #include "platform/virtual_pc/links/open_link.h"
-#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/virtual_pc/pc/machine.h"
 #include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/idle.h"
@@ -25,8 +25,8 @@ constexpr uint64_t Second = 1'000'000'000;
 std::size_t ReadForOneSecond()
 {
     std::size_t received = 0;
-    const uint64_t start = HostMonotonicNanoseconds();
-    while (HostMonotonicNanoseconds() - start < Second) {
+    const uint64_t start = MonotonicNanoseconds();
+    while (MonotonicNanoseconds() - start < Second) {
         IdleHint();
         while (CharReady()) {
             ReadChar();

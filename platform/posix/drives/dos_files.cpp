@@ -6,7 +6,7 @@
 // ends cannot leave a name whose data never reached the disk: a close of a
 // written file syncs its data (and its directory, for a file the program
 // created), and an erase or rename syncs its directory before it returns.
-#include "platform/posix/drives/dos_files.h"
+#include "platform/virtual_pc/os/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,27 +112,16 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
         return lock.error();
     if (lock.waited() || !host.exists)
         host = ResolveDosName(name);
-    if (host.error != 0)
-        return host.error;
-    if (!host.exists)
-        return DosError::FileNotFound;
-    if (host.isDirectory || host.foreign)
-        return DosError::AccessDenied;
-    // The mode bits decide, not the host's refusal: root may write anything.
-    if (access == FileAccess::ReadWrite && host.readOnly)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = OpenRefusal(host, access))
+        return refused;
     return OpenHostFile(host.path, access == FileAccess::Read ? O_RDONLY : O_RDWR, handle);
 }
 
 uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
     const HostName host = ResolveDosName(name);
-    if (host.error != 0)
-        return host.error;
-    // A link is not emptied or replaced: that would change what it points
-    // at, maybe outside the drive.
-    if (host.exists && (host.isDirectory || host.readOnly || host.foreign || host.isLink))
-        return DosError::AccessDenied;
+    if (const uint16_t refused = CreateRefusal(host))
+        return refused;
     // A file made here may be about to replace another (written, then
     // renamed over an erased one): two programs doing that in the same
     // directory at once would erase each other's files, so the directory is
@@ -239,12 +228,8 @@ uint16_t DriveClose(FileHandle handle)
 uint16_t DriveErase(const String& name)
 {
     const HostName host = ResolveDosName(name);
-    if (host.error != 0)
-        return host.error;
-    if (!host.exists)
-        return DosError::FileNotFound;
-    if (host.isDirectory || host.readOnly || host.foreign || host.isLink)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = EraseRefusal(host))
+        return refused;
     if (unlink(host.path.c_str()) < 0)
         return DosErrorFromHost(errno, HostOperation::Name);
     const uint16_t error = SyncDirectory(DirectoryOf(host.path));
@@ -255,20 +240,11 @@ uint16_t DriveErase(const String& name)
 uint16_t DriveRename(const String& from, const String& to)
 {
     const HostName source = ResolveDosName(from);
-    if (source.error != 0)
-        return source.error;
-    if (!source.exists)
-        return DosError::FileNotFound;
-    if (source.foreign || source.isLink)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameSourceRefusal(source))
+        return refused;
     const HostName target = ResolveDosName(to);
-    if (target.error != 0)
-        return target.error;
-    if (source.drive != target.drive)
-        return DosError::NotSameDevice;
-    // DOS never replaces a file by renaming onto it.
-    if (target.exists)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameTargetRefusal(source, target))
+        return refused;
     if (std::rename(source.path.c_str(), target.path.c_str()) < 0)
         return DosErrorFromHost(errno, HostOperation::Name);
     uint16_t error = SyncDirectory(DirectoryOf(target.path));

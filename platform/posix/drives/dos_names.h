@@ -11,38 +11,15 @@
 #include <string>
 
 #include "base/short_string.h"
+#include "platform/virtual_pc/drives/dos_file_rules.h"
+#include "platform/virtual_pc/os/host_files.h"
 
-struct HostName {
-    // 0, or the DOS error that stops the name before its last component:
-    // 3 for an unmapped drive, an empty name, or a directory that is missing
-    // or no directory; 5 or a critical error when a directory cannot be read.
-    uint16_t error = 0;
-    char drive = 'C';
+struct HostName : DosNameFacts {
     // The host path; its last component is the matching entry, or the name as
     // given when nothing in the directory matches.
     std::string path;
-    bool exists = false;
-    bool isDirectory = false;
-    // The host mode lacks the owner write bit: a DOS read-only file.
-    bool readOnly = false;
-    // The entry is a symbolic link (followed only inside the drive).
-    bool isLink = false;
-    // The entry exists but is nothing DOS knows: a device, a FIFO, a
-    // socket, or a link that leads out of the drive or nowhere. Every file
-    // operation on it is refused with access denied.
-    bool foreign = false;
 };
 
 // Longer names are cut to DosNameLimit characters before they are looked at.
-
-// Drive letter (upper case) to host directory.
-using DriveMap = std::map<char, std::string>;
-// Maps the drives (HostStart, from the settings); replaces the earlier map.
-void MountDrives(const DriveMap& drives);
-
+// MountDrives and MissingPathNote (os/host_files.h) are defined beside this.
 HostName ResolveDosName(const String& name);
-
-// For the sysop, when the last name resolved was stopped by a missing
-// directory or an unmapped drive: one line naming the DOS name, the host
-// path looked for and the setting that maps the drive. Empty otherwise.
-std::string MissingPathNote();

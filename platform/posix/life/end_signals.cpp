@@ -3,8 +3,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "platform/core_entries.h"
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 #include "platform/virtual_pc/links/open_link.h"
 #include "platform/virtual_pc/pc/machine.h"
 #include "platform/posix/terminal/local_keyboard.h"
@@ -63,24 +62,4 @@ EndRequest PendingEndRequest(bool withCtrlBreak)
     if (withCtrlBreak && KeyboardBreakPending())
         return EndRequest::CtrlBreak;
     return EndRequest::None;
-}
-
-void TakeEndRequest(bool withCtrlBreak)
-{
-    switch (PendingEndRequest(withCtrlBreak)) {
-    case EndRequest::None:
-        return;
-    case EndRequest::CtrlBreak:
-        EndOnCtrlBreak();
-        return;
-    case EndRequest::HangUp:
-        EndOnHangUp();
-        return;
-    case EndRequest::Terminate:
-        EndOnRequest(ExitTerminated);
-        return;
-    case EndRequest::Quit:
-        EndOnRequest(ExitQuit);
-        return;
-    }
 }

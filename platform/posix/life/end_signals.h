@@ -1,6 +1,6 @@
 #pragma once
-// Signals that end the program on the host, and the terminals given back
-// when one does.
+// Signals that end the program on a POSIX system (the requests of
+// os/end_requests.h), and the terminals given back when one does.
 //
 // SIGTERM and SIGQUIT ask the program to end; so does SIGHUP when no line
 // to a caller is attached (with a line, SIGHUP is that line's carrier drop,
@@ -13,20 +13,7 @@
 //
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT end the program at once: the
 // handler puts every terminal the program changed back and re-raises.
-#include <stdint.h>
-
-enum class EndRequest : uint8_t { None, CtrlBreak, HangUp, Terminate, Quit };
-
-// The exit codes of the ends by signal: the shell's 128 + signal number,
-// which a BBS or a service manager reads as "ended by that signal".
-constexpr uint8_t ExitTerminated = 128 + 15; // SIGTERM
-constexpr uint8_t ExitQuit = 128 + 3;        // SIGQUIT
+// PendingEndRequest counts SIGHUP only without a caller's line.
+#include "platform/virtual_pc/life/end_requests.h"
 
 void InstallEndSignalHandlers();
-
-// The request waiting to be taken (SIGHUP counts only without a caller's
-// line; a Ctrl-Break only `withCtrlBreak`, where the core cannot take it).
-EndRequest PendingEndRequest(bool withCtrlBreak = false);
-// At a safe point of the main flow: ends the program through the core's
-// end (platform/process.h) if a request waits.
-void TakeEndRequest(bool withCtrlBreak = false);

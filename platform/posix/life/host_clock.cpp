@@ -4,7 +4,7 @@
 
 #include "platform/posix/life/test_hooks.h"
 #include "platform/virtual_pc/pc/bios_tick.h"
-#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ uint64_t RealMonotonic()
 
 } // namespace
 
-uint64_t HostMonotonicNanoseconds() { return fakeActive ? fakeNow : RealMonotonic(); }
+uint64_t MonotonicNanoseconds() { return fakeActive ? fakeNow : RealMonotonic(); }
 
 void HostUseFakeClock(bool on)
 {
@@ -46,7 +46,7 @@ void HostSetTimeOfDayOverride(uint8_t hour, uint8_t minute, uint8_t second)
 
 void HostClearTimeOfDayOverride() { timeOfDayFixed = false; }
 
-TimeOfDay HostTimeOfDay()
+TimeOfDay LocalTimeOfDay()
 {
     if (timeOfDayFixed)
         return fixedTimeOfDay;

@@ -5,7 +5,7 @@
 
 #include "base/control_codes.h"
 #include "platform/posix/terminal/charset.h"
-#include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/os/process.h"
 
 namespace {
 
@@ -47,10 +47,8 @@ std::string PlainText(const uint8_t* bytes, std::size_t count)
 
 } // namespace
 
-void HostCopySetupMessage(const uint8_t* bytes, uint16_t count)
+void CopyMessageToStandardError(const uint8_t* bytes, uint16_t count)
 {
-    if (TerminalViewShowing())
-        return;
     WriteStandardError(PlainText(bytes, count));
 }
 

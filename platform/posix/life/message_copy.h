@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// A set-up message's bytes in code page 437, CR LF at its end; written at
-// once unless the local screen is drawn.
-void HostCopySetupMessage(const uint8_t* bytes, uint16_t count);
+// A set-up message (CopyMessageToStandardError of os/process.h) goes out
+// in the terminal's character set, lines ending in LF.
 // The run-time error report that standard output got through `fd`;
 // `screenShown` tells whether a local screen was drawn in this run.
 void HostCopyReport(const std::string& report, int fd, bool screenShown);

@@ -1,4 +1,4 @@
-#include "platform/posix/life/sleep.h"
+#include "platform/virtual_pc/os/clock.h"
 
 #include <poll.h>
 
@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "platform/posix/life/host_clock.h"
-#include "platform/virtual_pc/pc/host_clock.h"
 #include "platform/virtual_pc/pc/machine.h"
 
 namespace {
@@ -19,10 +18,10 @@ constexpr uint64_t NanosecondsPerSecond = 1000000000;
 
 } // namespace
 
-void HostSleepUntil(uint64_t deadline)
+void SleepUntil(uint64_t deadline)
 {
     if (HostFakeClockActive()) {
-        const uint64_t real = HostMonotonicNanoseconds();
+        const uint64_t real = MonotonicNanoseconds();
         // Tests: no lead; the sleep is the clock's advance to what comes first.
         const uint64_t target = std::min(deadline, MachineNextEventTime());
         if (target > real)

@@ -1,27 +1,19 @@
-// The start of the host program: settings, drives, signals, the sysop's
-// terminal and keyboard, the COM ports and what the end gives back.
+// The POSIX system's own start: the terminal's character set, the signals,
+// the sysop's terminal and keyboard.
 #include <clocale>
 #include <cstdio>
 #include <unistd.h>
 
-#include "platform/posix/drives/dos_names.h"
-#include "platform/virtual_pc/settings/com_wiring.h"
 #include "platform/posix/life/end_signals.h"
-#include "platform/posix/life/host.h"
-#include "platform/virtual_pc/settings/settings.h"
-#include "platform/virtual_pc/links/open_link.h"
-#include "platform/virtual_pc/pc/machine.h"
-#include "platform/virtual_pc/pc/video_memory.h"
 #include "platform/posix/terminal/charset.h"
 #include "platform/posix/terminal/local_keyboard.h"
 #include "platform/posix/terminal/terminal.h"
 #include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/os/process.h"
+#include "platform/virtual_pc/settings/settings.h"
 
 namespace {
-
-constexpr int ComCount = Uart::ComPortCount;
-
-std::vector<std::string> programArguments;
 
 // The terminal belongs to the caller when the stdio link runs on it.
 bool TerminalUsedByLink()
@@ -51,24 +43,12 @@ void SetUpTerminalAndKeyboard()
 
     if (terminal && (showScreen || !stdinIsKeyboard)) {
         TerminalEnterRaw();
-        HostAtExit(TerminalRestore);
+        AtProgramEnd(TerminalRestore);
     }
     if (showScreen) {
         TerminalViewStart(TerminalFd());
-        HostAtExit(TerminalViewStop);
+        AtProgramEnd(TerminalViewStop);
     }
-}
-
-void RefuseComSetting(int com, const std::string& error)
-{
-    std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
-    HostEnd(ExitBadSetting);
-}
-
-void RefuseSetting(const std::string& error)
-{
-    std::fprintf(stderr, "vellamore: %s\n", error.c_str());
-    HostEnd(ExitBadSetting);
 }
 
 // The terminal's character set is the locale's, or the one the setting names.
@@ -80,52 +60,12 @@ void ChooseCharset(const std::string& setting)
         RefuseSetting("VELLAMORE_CHARSET: " + error);
 }
 
-// What a flooding caller sent beyond the line's buffer, in one line a port.
-void ReportDroppedBytes()
-{
-    for (int com = 1; com <= ComCount; ++com)
-        if (const uint64_t dropped = MachineReceivedBytesDropped(com))
-            std::fprintf(stderr,
-                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
-                         "of the line's rate\n",
-                         com, static_cast<unsigned long long>(dropped));
-}
-
-// A Ctrl-Break or an ending signal gives up the wait of a listening link.
-bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
-
 } // namespace
 
-void HostStart(const std::vector<std::string>& arguments)
+void StartSystem()
 {
-    programArguments = arguments;
-    std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
-    if (!error.empty())
-        RefuseSetting(error);
     ChooseCharset(Settings().charset);
-    MountDrives(Settings().drives);
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();
-    // Before the links open: one that fails after another opened ends the
-    // program, and the opened one is given back as at every end.
-    HostAtExit([] {
-        MachineStop();
-        ReportDroppedBytes();
-    });
-    StartComPorts(Settings().comLinks);
-    const std::string dump = Settings().screenDump;
-    if (!dump.empty())
-        HostAtExit([dump] {
-            if (!VideoMemoryWriteDump(dump.c_str()))
-                std::fprintf(stderr, "vellamore: cannot write the screen dump %s\n", dump.c_str());
-        });
-}
-
-const std::vector<std::string>& HostArguments() { return programArguments; }
-
-void StartComPorts(const std::array<std::string, ComCount>& comLinks)
-{
-    StartComLinks(comLinks, {EndWaits, [] { TakeEndRequest(true); }, RefuseComSetting});
 }

@@ -2,7 +2,7 @@
 // and the end's are beside their state (host_clock.cpp, host_end.cpp).
 #include "platform/posix/life/test_hooks.h"
 
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 #include "platform/posix/terminal/local_keyboard.h"
 
 void HostVideoReset() { VideoMemoryReset(); }

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 #include "platform/posix/life/host_clock.h"
-#include "platform/posix/life/sleep.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/virtual_pc/pc/bios_tick.h"
-#include "platform/virtual_pc/pc/host_clock.h"
 #include "platform/virtual_pc/pc/machine.h"
 #include "platform/virtual_pc/pc/video_memory.h"
 

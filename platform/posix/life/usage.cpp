@@ -7,7 +7,7 @@
 #include "base/exit_codes.h"
 #include "base/program_version.h"
 #include "platform/posix/life/end_signals.h"
-#include "platform/posix/life/host.h"
+#include "platform/virtual_pc/life/program.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 
 #include <csignal>
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "platform/posix/links/fd_link.h"
-#include "platform/virtual_pc/links/hang_up.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 
 namespace {
 

@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include "platform/posix/links/fd_link.h"
-#include "platform/virtual_pc/links/hang_up.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/links/listening_link.h"
+#include "platform/virtual_pc/links/socket_addresses.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 
 namespace {
 
@@ -23,39 +25,22 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for a signal that ends them.
 constexpr int SignalPollMilliseconds = 200;
 
-struct AddressList {
-    addrinfo* first = nullptr;
-    ~AddressList()
-    {
-        if (first != nullptr)
-            freeaddrinfo(first);
-    }
+struct PosixSockets {
+    using AddressInfo = addrinfo;
+    static constexpr int AnyFamily = AF_UNSPEC;
+    static constexpr int Stream = SOCK_STREAM;
+    static constexpr int Passive = AI_PASSIVE;
+    static std::string ResolveErrorText(int error) { return gai_strerror(error); }
 };
 
-std::string Where(const std::string& host, const std::string& port)
-{
-    return (host.empty() ? std::string("*") : host) + ":" + port;
-}
-
-bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = passive ? AI_PASSIVE : 0;
-    const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
-    if (result == 0)
-        return true;
-    error = "cannot resolve " + Where(host, port) + ": " + gai_strerror(result);
-    return false;
-}
+using AddressList = StreamAddresses<PosixSockets>;
 
 // Makes a socket for each resolved address in turn until `use` (bind or
 // connect) succeeds on one; -1 with the last errno when none does.
 template <typename Use>
 int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
 {
-    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+    for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
         const int fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             lastError = errno;
@@ -72,7 +57,7 @@ int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
 int ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!Resolve(host, port, true, list, error))
+    if (!list.Resolve(host, port, true, error))
         return -1;
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
@@ -81,7 +66,7 @@ int ListenOn(const std::string& host, const std::string& port, std::string& erro
         return bind(socketFd, address.ai_addr, address.ai_addrlen) == 0 && listen(socketFd, 1) == 0;
     });
     if (fd < 0)
-        error = "cannot listen on " + Where(host, port) + ": " + std::strerror(lastError);
+        error = CannotListen(host, port, std::strerror(lastError));
     return fd;
 }
 
@@ -107,63 +92,24 @@ int AcceptBefore(int listener, Clock::time_point deadline, GiveUpWaiting giveUp)
     }
 }
 
-// A socket that listens for one caller. Until the door waits for him the
-// line has no carrier; once he has come it is his connection, and the
-// listening socket is closed. Where no caller comes within the wait, the
-// line stays without carrier: the door ends as when a caller hangs up.
-class ListeningLink : public Link {
+// The listening socket, closed once its caller has come or the wait is over.
+class SocketListener : public CallerListener {
 public:
-    ListeningLink(int listener, int timeoutSeconds, GiveUpWaiting giveUp)
-        : listener_(listener), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
-    {
-    }
-    ~ListeningLink() override { Close(); }
-    ListeningLink(const ListeningLink&) = delete;
-    ListeningLink& operator=(const ListeningLink&) = delete;
+    explicit SocketListener(int listener) : listener_(listener) {}
+    ~SocketListener() override { close(listener_); }
+    SocketListener(const SocketListener&) = delete;
+    SocketListener& operator=(const SocketListener&) = delete;
 
-    bool WaitForCaller(uint32_t callSeconds) override
+    std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) override
     {
-        if (listener_ < 0)
-            return line_ != nullptr;
-        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
-        const int fd = AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp_);
-        close(listener_);
-        listener_ = -1;
-        if (fd >= 0)
-            line_ = std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
-        return line_ != nullptr;
-    }
-
-    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
-    // Bytes for a caller who never came are dropped at once.
-    void Send(uint8_t byte) override
-    {
-        if (line_)
-            line_->Send(byte);
-    }
-    void Flush() override
-    {
-        if (line_)
-            line_->Flush();
-    }
-    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
-    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
-    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
-    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
-    void Close() override
-    {
-        if (line_)
-            line_->Close();
-        if (listener_ >= 0)
-            close(listener_);
-        listener_ = -1;
+        const int fd = ::AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp);
+        if (fd < 0)
+            return nullptr;
+        return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
     }
 
 private:
     int listener_;
-    int timeoutSeconds_; // 0: the call's time decides
-    GiveUpWaiting giveUp_;
-    std::unique_ptr<FdLink> line_;
 };
 
 // Connects without blocking past `deadline` (errno ETIMEDOUT then), nor past
@@ -223,7 +169,7 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
                                   std::string& error, GiveUpWaiting giveUp)
 {
     AddressList list;
-    if (!Resolve(host, port, false, list, error))
+    if (!list.Resolve(host, port, false, error))
         return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;
@@ -231,10 +177,7 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
         return ConnectBefore(socketFd, address, deadline, giveUp);
     });
     if (fd < 0) {
-        const std::string why = lastError == ETIMEDOUT
-                                    ? "no answer within " + std::to_string(timeoutSeconds) + " s"
-                                    : std::strerror(lastError);
-        error = "cannot connect to " + Where(host, port) + ": " + why;
+        error = CannotConnect(host, port, lastError == ETIMEDOUT, timeoutSeconds, std::strerror(lastError));
         return nullptr;
     }
     return std::make_unique<FdLink>(fd, fd, FdIo::OwnNonBlocking, true);
@@ -246,7 +189,7 @@ std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::stri
     const int listener = ListenOn(host, port, error);
     if (listener < 0)
         return nullptr;
-    return std::make_unique<ListeningLink>(listener, timeoutSeconds, giveUp);
+    return MakeListeningLink(std::make_unique<SocketListener>(listener), timeoutSeconds, giveUp);
 }
 
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)

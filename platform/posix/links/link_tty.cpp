@@ -12,7 +12,7 @@
 
 #include "platform/posix/links/fd_link.h"
 #include "platform/posix/links/line_terminals.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/posix/links/tty_line_settings.h"
 
 namespace {

@@ -5,22 +5,14 @@
 // input gives its bytes as they are, as a DOS redirection would.
 #include <cstdint>
 
+#include "platform/virtual_pc/os/sysop_console.h"
+
 // Where the keyboard reads from; -1: there is none.
 void KeyboardUse(int fd, bool isTerminal);
 void KeyboardInstallBreakHandler();
 // A Ctrl-Break waits to be taken (the host's own waits look at it).
 bool KeyboardBreakPending();
-// Takes the Ctrl-Break that waits, if one does.
-bool KeyboardTakeBreak();
 // As if Ctrl-C had been pressed.
 void KeyboardNoteBreak();
-
-bool KeyboardPresent();
-// A key that is there without a wait: one decoded already, or a Ctrl-Break
-// (as Ctrl-C).
-bool KeyboardKeyWaiting(uint8_t& key);
-// Reads on: a key, nothing yet (a signal came, or a sequence was decoded
-// in part or given up: look for a waiting key and read again), or the end of
-// the input.
-enum class KeyboardRead : uint8_t { Key, Again, EndOfInput };
-KeyboardRead KeyboardReadOn(uint8_t& key);
+// KeyboardReadOn (os/sysop_console.h) gives Again when a signal came, or a
+// sequence was decoded in part or given up.

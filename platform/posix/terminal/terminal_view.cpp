@@ -16,6 +16,7 @@
 // cursor's row and moves only when the cursor leaves it; columns past the
 // terminal's right edge are cut. A resize redraws at the new size.
 #include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 
 #include <array>
 #include <cerrno>
@@ -324,3 +325,9 @@ void TerminalViewBell()
     const char bell = Bel;
     WriteAll(&bell, 1);
 }
+
+void SysopScreenUpdate() { TerminalViewUpdate(); }
+
+bool SysopScreenShowing() { return TerminalViewShowing(); }
+
+void SysopScreenBell() { TerminalViewBell(); }

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/links/open_link.h"
 #include "platform/virtual_pc/links/telnet_filter.h"
 #include "platform/virtual_pc/links/telnet_negotiation.h"
 #include "platform/virtual_pc/links/telnet_protocol.h"

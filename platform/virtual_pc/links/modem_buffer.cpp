@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/virtual_pc/links/hang_up.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/links/open_link.h"
 #include "platform/uart_registers.h"
 
 namespace {

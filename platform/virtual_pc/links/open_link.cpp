@@ -4,8 +4,8 @@
 
 #include "platform/virtual_pc/links/open_link.h"
 
-#include "platform/virtual_pc/links/hang_up.h"
-#include "platform/virtual_pc/links/link_kinds.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 #pragma once
-// The links of the Linux host, opened from their settings.
+// The links of the virtual PC, opened from their settings over the kinds
+// the system makes (os/link_kinds.h).
 #include <memory>
 #include <string>
 
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/virtual_pc/pc/link.h"
-
-// Tells an open that waits for its caller to give up: an end of the
-// program waits to be taken.
-using GiveUpWaiting = bool (*)();
 
 // Opens a link from its setting ("stdio", "tcp:HOST:PORT", "listen:[HOST:]PORT",
 // "fd:N", "pty", "tty:DEVICE", with ",telnet" after a socket link).
@@ -15,10 +13,10 @@ using GiveUpWaiting = bool (*)();
 // A listening link stops waiting when `giveUp` says so.
 std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, GiveUpWaiting giveUp = nullptr);
 
-// The caller's connected stream socket `fd` that the BBS handed down, with
-// telnet on it; null when `fd` is no such socket.
-std::unique_ptr<Link> OpenCallerSocket(int fd);
+// Telnet on top of a byte link: IAC doubled on send, negotiation taken out
+// of the received stream.
+std::unique_ptr<Link> WrapInTelnet(std::unique_ptr<Link> inner);
 
-// Puts back every terminal that a line changed (the stdio link's raw
-// mode); safe in a signal handler.
-void RestoreLineTerminals();
+// About a second of the line's rate of what the caller sent, held between
+// the link and the UART; what comes beyond it is read and dropped.
+std::unique_ptr<Link> WrapInModemBuffer(std::unique_ptr<Link> inner);

@@ -1,6 +1,6 @@
 #include "platform/virtual_pc/pc/bios_tick.h"
 
-#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool started = false;
 
 uint64_t Elapsed()
 {
-    const uint64_t now = HostMonotonicNanoseconds();
+    const uint64_t now = MonotonicNanoseconds();
     if (!started) {
         started = true;
         startTime = now;

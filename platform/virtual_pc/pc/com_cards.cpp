@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ uint64_t ComCards::Service(uint64_t until)
     for (const std::unique_ptr<SerialCard>& card : cards_)
         if (card)
             reached = std::min(reached, card->Service(until));
-    const uint64_t real = HostMonotonicNanoseconds();
+    const uint64_t real = MonotonicNanoseconds();
     if (real - lastFlush_ >= FlushIntervalNanoseconds)
         FlushLinks(real);
     return reached;
@@ -89,7 +89,7 @@ std::array<ComCards::LineWatch, ComCards::Count> ComCards::LineWatches() const
 
 std::optional<uint64_t> ComCards::PrepareSleep(uint64_t deadline)
 {
-    const uint64_t real = HostMonotonicNanoseconds();
+    const uint64_t real = MonotonicNanoseconds();
     const uint64_t model = ModelTime(real);
     const NextEvent next = Next();
     if (next.time <= model)

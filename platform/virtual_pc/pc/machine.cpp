@@ -3,7 +3,7 @@
 #include "platform/virtual_pc/pc/machine.h"
 
 #include "platform/virtual_pc/pc/com_cards.h"
-#include "platform/virtual_pc/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/virtual_pc/pc/io_bus.h"
 #include "platform/virtual_pc/pc/pic_model.h"
 #include "platform/virtual_pc/pc/serial_card.h"
@@ -191,7 +191,7 @@ void MachineDeliverInterrupts()
     // Bytes that arrived while the core did not look come in one by one,
     // each interrupt served when it rises, as the processor would have.
     for (;;) {
-        const uint64_t now = machine.cards.ModelTime(HostMonotonicNanoseconds());
+        const uint64_t now = machine.cards.ModelTime(MonotonicNanoseconds());
         machine.handlerTime = machine.cards.Service(now);
         RunDueHandlers(machine);
         if (machine.handlerTime >= now)

@@ -155,3 +155,5 @@ KeyboardRead KeyboardReadOn(uint8_t& key)
     }
     return KeyboardRead::EndOfInput;
 }
+
+bool KeyboardTakeBreak() { return TakeBreak(); }

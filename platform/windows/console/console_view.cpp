@@ -1,4 +1,5 @@
 #include "platform/windows/console/console_view.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 
 #include "platform/windows/api/windows_api.h"
 
@@ -102,3 +103,9 @@ void ConsoleViewBell()
     DWORD written = 0;
     WriteConsoleA(output, &Bell, 1, &written, nullptr);
 }
+
+void SysopScreenUpdate() { ConsoleViewUpdate(); }
+
+bool SysopScreenShowing() { return ConsoleViewShowing(); }
+
+void SysopScreenBell() { ConsoleViewBell(); }

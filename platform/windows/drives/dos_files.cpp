@@ -8,7 +8,7 @@
 // it returns. A create holds its directory until the file is renamed or
 // erased (drives/directory_lock.h), so that two doors on one node give
 // back one after the other.
-#include "platform/windows/drives/dos_files.h"
+#include "platform/virtual_pc/os/host_files.h"
 
 #include "platform/windows/api/windows_api.h"
 
@@ -92,14 +92,8 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
     if (directory.Error() != 0)
         return directory.Error();
     file = ResolveDosName(name);
-    if (file.error != 0)
-        return file.error;
-    if (!file.exists)
-        return DosError::FileNotFound;
-    if (file.isDirectory || file.foreign)
-        return DosError::AccessDenied;
-    if (access == FileAccess::ReadWrite && file.readOnly)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = OpenRefusal(file, access))
+        return refused;
     const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     return OpenWindowsFile(file.path, rights, OPEN_EXISTING, handle);
 }
@@ -107,11 +101,8 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
     const WindowsName file = ResolveDosName(name);
-    if (file.error != 0)
-        return file.error;
-    // A link is not emptied or replaced: that would change what it points at.
-    if (file.exists && (file.isDirectory || file.readOnly || file.foreign))
-        return DosError::AccessDenied;
+    if (const uint16_t refused = CreateRefusal(file))
+        return refused;
     const uint16_t locked = LockDirectoryFor(DirectoryOf(file.path), file.path);
     if (locked != 0)
         return locked;
@@ -205,12 +196,8 @@ uint16_t DriveClose(FileHandle handle)
 uint16_t DriveErase(const String& name)
 {
     const WindowsName file = ResolveDosName(name);
-    if (file.error != 0)
-        return file.error;
-    if (!file.exists)
-        return DosError::FileNotFound;
-    if (file.isDirectory || file.readOnly || file.foreign)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = EraseRefusal(file))
+        return refused;
     const DWORD error = EraseFreeingTheName(file.path);
     if (error != ERROR_SUCCESS)
         return DosErrorFromWindows(error, WindowsOperation::Name);
@@ -221,20 +208,11 @@ uint16_t DriveErase(const String& name)
 uint16_t DriveRename(const String& from, const String& to)
 {
     const WindowsName source = ResolveDosName(from);
-    if (source.error != 0)
-        return source.error;
-    if (!source.exists)
-        return DosError::FileNotFound;
-    if (source.foreign)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameSourceRefusal(source))
+        return refused;
     const WindowsName target = ResolveDosName(to);
-    if (target.error != 0)
-        return target.error;
-    if (source.drive != target.drive)
-        return DosError::NotSameDevice;
-    // DOS never replaces a file by renaming onto it.
-    if (target.exists)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameTargetRefusal(source, target))
+        return refused;
     if (!MoveFileExW(source.path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH))
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
     // The renamed file's directory is let go once the new name is on the disk.

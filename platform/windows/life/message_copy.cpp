@@ -1,7 +1,7 @@
 #include "platform/windows/life/message_copy.h"
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/windows/console/console_view.h"
+#include "platform/virtual_pc/os/process.h"
 
 namespace {
 
@@ -38,10 +38,8 @@ bool SamePlaceAsStandardError(HANDLE handle)
 
 } // namespace
 
-void WindowsCopySetupMessage(const uint8_t* bytes, uint16_t count)
+void CopyMessageToStandardError(const uint8_t* bytes, uint16_t count)
 {
-    if (ConsoleViewShowing())
-        return;
     WriteStandardError(reinterpret_cast<const char*>(bytes), count);
 }
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-void WindowsCopySetupMessage(const uint8_t* bytes, uint16_t count);
+// A set-up message (CopyMessageToStandardError of os/process.h) goes out
+// as it is.
 // The run-time error report that went to `output`; `screenShown` tells
 // whether the console showed the door's screen in this run.
 void WindowsCopyReport(const std::string& report, void* output, bool screenShown);

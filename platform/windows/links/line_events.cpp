@@ -1,7 +1,7 @@
 // What the Linux links take from signals has no signal on Windows: a
 // hang-up shows on the line itself, and no terminal mode is changed by a
 // line (the console is the local screen's).
-#include "platform/virtual_pc/links/hang_up.h"
+#include "platform/virtual_pc/os/line_signals.h"
 #include "platform/virtual_pc/links/open_link.h"
 
 void InstallLineSignalHandlers() {}

@@ -1,2 +1,2 @@
 #pragma once
-// The host's top.
+// The virtual PC's top.

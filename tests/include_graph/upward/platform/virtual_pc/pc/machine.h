@@ -1,3 +1,3 @@
 #pragma once
-// Refused: a host room includes the host's top.
+// Refused: a room includes the virtual PC's top.
 #include "platform/virtual_pc/settings.h"
