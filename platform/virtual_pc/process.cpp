@@ -2,8 +2,10 @@
 #include "platform/process.h"
 
 #include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/life/run_record.h"
 #include "platform/virtual_pc/os/process.h"
 #include "platform/virtual_pc/os/sysop_console.h"
+#include "platform/virtual_pc/settings/settings.h"
 
 uint8_t ArgumentCount()
 {
@@ -24,13 +26,19 @@ void GetArgument(uint8_t index, String& argument)
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { HoldStandardOutput(bytes, count); }
 
-// Written at once unless the sysop's view shows the message itself.
+// Kept for the run log; on standard error at once unless the sysop's view
+// shows the message itself or a check of the set-up runs.
 void CopySetupMessage(const uint8_t* bytes, uint16_t count)
 {
-    if (SysopScreenShowing())
+    RecordSetupMessage(bytes, count);
+    if (SysopScreenShowing() || CheckingSetUp())
         return;
     CopyMessageToStandardError(bytes, count);
 }
+
+int16_t NodeSetting() { return Settings().node; }
+
+void NoteForSysop(const String& text) { HoldNoteForSysop(std::string(reinterpret_cast<const char*>(text.chars), text.length)); }
 
 // The end shows the screen a last time (life/program_finish.cpp).
 void ExitProcess(uint8_t exitCode) { FinishProgram(exitCode); }

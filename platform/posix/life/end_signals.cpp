@@ -63,3 +63,17 @@ EndRequest PendingEndRequest(bool withCtrlBreak)
         return EndRequest::CtrlBreak;
     return EndRequest::None;
 }
+
+const char* EndRequestReason(EndRequest request)
+{
+    switch (request) {
+    case EndRequest::HangUp:
+        return "SIGHUP";
+    case EndRequest::Terminate:
+        return "SIGTERM";
+    case EndRequest::Quit:
+        return "SIGQUIT";
+    default:
+        return nullptr;
+    }
+}

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include "platform/posix/life/end_signals.h"
+#include "platform/posix/life/setup_check.h"
 #include "platform/posix/terminal/charset.h"
 #include "platform/posix/terminal/local_keyboard.h"
 #include "platform/posix/terminal/terminal.h"
 #include "platform/posix/terminal/terminal_view.h"
 #include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/os/host_files.h"
 #include "platform/virtual_pc/os/process.h"
 #include "platform/virtual_pc/settings/settings.h"
 
@@ -61,6 +63,19 @@ void ChooseCharset(const std::string& setting)
 }
 
 } // namespace
+
+std::string HostStartCheck(const std::vector<std::string>& arguments)
+{
+    KeepProgramArguments(arguments);
+    std::string error;
+    SetSettings(LoadSettings(arguments, error));
+    std::setlocale(LC_CTYPE, "");
+    std::string charsetError;
+    if (!CharsetSelect(Settings().charset, charsetError) && error.empty())
+        error = "VELLAMORE_CHARSET: " + charsetError;
+    MountDrives(Settings().drives);
+    return error;
+}
 
 void StartSystem()
 {

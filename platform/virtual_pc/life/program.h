@@ -14,6 +14,8 @@
 // links, the screen dump) with the program's arguments (argv[0] excluded).
 void StartProgram(const std::vector<std::string>& arguments);
 const std::vector<std::string>& ProgramArguments();
+// The arguments alone, for a start that is no call (the check of a set-up).
+void KeepProgramArguments(const std::vector<std::string>& arguments);
 
 // Builds the machine with a UART at each COM address that has a link:
 // `comLinks` holds the link settings of COM1 to COM4 (empty or "none": no
@@ -36,3 +38,7 @@ void HoldStandardOutput(const uint8_t* bytes, uint16_t count);
 // Runs the end actions, writes the standard output held back and ends the
 // process with `exitCode`.
 [[noreturn]] void FinishProgram(uint8_t exitCode);
+
+// An end that takes the place of FinishProgram's own (the check of a set-up
+// reports what it found instead of ending a call); it must not return.
+void ReplaceProgramFinish(std::function<void(uint8_t exitCode)> finish);

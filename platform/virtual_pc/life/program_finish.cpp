@@ -4,6 +4,7 @@
 
 #include "platform/file_codes.h"
 #include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/life/run_record.h"
 #include "platform/virtual_pc/os/host_files.h"
 #include "platform/virtual_pc/os/process.h"
 #include "platform/virtual_pc/os/sysop_console.h"
@@ -12,6 +13,7 @@ namespace {
 
 std::vector<std::function<void()>> exitActions;
 std::string pendingStandardOutput;
+std::function<void(uint8_t)> replacedFinish;
 
 } // namespace
 
@@ -22,8 +24,12 @@ void HoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void ReplaceProgramFinish(std::function<void(uint8_t)> finish) { replacedFinish = std::move(finish); }
+
 void FinishProgram(uint8_t exitCode)
 {
+    if (replacedFinish)
+        replacedFinish(exitCode);
     SysopScreenUpdate();
     const bool screenShown = SysopScreenShowing();
     std::vector<std::function<void()>> actions;
@@ -38,5 +44,8 @@ void FinishProgram(uint8_t exitCode)
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     ExitNow(exitCode);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/virtual_pc/life/end_requests.h"
 #include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/life/run_record.h"
 #include "platform/virtual_pc/os/host_files.h"
 #include "platform/virtual_pc/os/process.h"
 #include "platform/virtual_pc/pc/machine.h"
@@ -20,6 +21,7 @@ std::vector<std::string> programArguments;
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    RecordEndReason("VELLAMORE_COM" + std::to_string(com) + ": " + error);
     FinishProgram(ExitBadSetting);
 }
 
@@ -43,6 +45,7 @@ bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 void RefuseSetting(const std::string& error)
 {
     std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    RecordEndReason(error);
     FinishProgram(ExitBadSetting);
 }
 
@@ -50,7 +53,7 @@ void StartProgram(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);
@@ -71,6 +74,8 @@ void StartProgram(const std::vector<std::string>& arguments)
 }
 
 const std::vector<std::string>& ProgramArguments() { return programArguments; }
+
+void KeepProgramArguments(const std::vector<std::string>& arguments) { programArguments = arguments; }
 
 void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 {

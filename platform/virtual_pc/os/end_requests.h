@@ -16,3 +16,7 @@ constexpr uint8_t ExitQuit = 128 + 3;        // SIGQUIT
 // The request waiting to be taken (a Ctrl-Break only `withCtrlBreak`,
 // where the core cannot take it: a listening link's wait).
 EndRequest PendingEndRequest(bool withCtrlBreak = false);
+
+// What the run log gives as the reason of an end the system asked for (the
+// signal's name), or null where the exit code tells it all.
+const char* EndRequestReason(EndRequest request);

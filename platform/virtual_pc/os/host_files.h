@@ -26,6 +26,11 @@ uint16_t DriveClose(FileHandle handle);
 uint16_t DriveErase(const String& name);
 uint16_t DriveRename(const String& from, const String& to);
 
+// Appends `line` to the file at the system's `path` in one write, so that
+// lines of runs that end at once never mix; false with `error` set when it
+// cannot (the run log).
+bool AppendToLog(const std::string& path, const std::string& line, std::string& error);
+
 // For the sysop, when the last name resolved was stopped by a missing
 // directory or an unmapped drive: one line naming the DOS name, the path
 // looked for and the setting that maps the drive. Empty otherwise.

@@ -3,6 +3,16 @@
 // standard output and error, and the exit. Each system room defines them.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct HostSettings; // settings/settings.h
+
+// The settings for a run with the program's `arguments`: the environment's,
+// and a settings file's where the system reads one (the file that
+// VELLAMORE_SETTINGS names, or vellamore.ini beside the configuration
+// file). Leaves the drives mounted as the environment maps them. Sets
+// `error` for a setting the program cannot take or a file it cannot read.
+HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error);
 
 // After the settings are read and the drives mapped: the system's own
 // set-up (its signals or console events, the sysop's screen and keyboard,
@@ -18,6 +28,12 @@ void WriteHeldOutput(const std::string& text, bool screenShown);
 // A set-up message's bytes (code page 437, CR LF at its end) on standard
 // error, as the system's log keeps text.
 void CopyMessageToStandardError(const uint8_t* bytes, uint16_t count);
+
+// True while a check of the set-up runs (`vellamore --check`): the caller's
+// line is looked at, not taken, and no set-up message is copied.
+bool CheckingSetUp();
+// The socket a DOOR32.SYS handed over, for the check to look at.
+void NoteCallerSocketForCheck(int handle, bool telnet);
 
 // Ends the process with `exitCode`, its output flushed.
 [[noreturn]] void ExitNow(uint8_t exitCode);

@@ -13,3 +13,6 @@ EndRequest PendingEndRequest(bool withCtrlBreak)
         return EndRequest::CtrlBreak;
     return EndRequest::None;
 }
+
+// A closed console's end is told by its exit code alone.
+const char* EndRequestReason(EndRequest) { return nullptr; }
