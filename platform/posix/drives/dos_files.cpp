@@ -21,6 +21,7 @@
 #include "platform/file_codes.h"
 #include "platform/posix/drives/directory_lock.h"
 #include "platform/virtual_pc/drives/dos_handle_table.h"
+#include "platform/virtual_pc/drives/dos_transfer.h"
 #include "platform/posix/drives/dos_errors.h"
 #include "platform/posix/drives/dos_names.h"
 
@@ -141,17 +142,16 @@ uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t&
     const OpenFile* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
-    while (done < count) {
-        const ssize_t got = read(file->descriptor, buffer + done, count - done);
-        if (got < 0 && errno == EINTR)
-            continue;
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
+        ssize_t got;
+        do
+            got = read(file->descriptor, buffer + from, count - from);
+        while (got < 0 && errno == EINTR);
         if (got < 0)
             return DosErrorFromHost(errno, HostOperation::Read);
-        if (got == 0)
-            break;
-        done = static_cast<uint16_t>(done + got);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(got);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
@@ -162,17 +162,18 @@ uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, ui
         return DosError::InvalidHandle;
     if (count > 0)
         file->written = true;
-    while (done < count) {
-        const ssize_t put = write(file->descriptor, buffer + done, count - done);
-        if (put < 0 && errno == EINTR)
-            continue;
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
+        ssize_t put;
+        do
+            put = write(file->descriptor, buffer + from, count - from);
+        while (put < 0 && errno == EINTR);
         if (put < 0 && DiskIsFull(errno))
-            break;
+            return DosError::None;
         if (put < 0)
             return DosErrorFromHost(errno, HostOperation::Write);
-        done = static_cast<uint16_t>(done + put);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(put);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveSeek(FileHandle handle, uint32_t position)

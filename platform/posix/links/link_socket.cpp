@@ -25,15 +25,9 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for a signal that ends them.
 constexpr int SignalPollMilliseconds = 200;
 
-struct PosixSockets {
-    using AddressInfo = addrinfo;
-    static constexpr int AnyFamily = AF_UNSPEC;
-    static constexpr int Stream = SOCK_STREAM;
-    static constexpr int Passive = AI_PASSIVE;
-    static std::string ResolveErrorText(int error) { return gai_strerror(error); }
-};
+using AddressList = StreamAddresses<addrinfo, AF_UNSPEC, SOCK_STREAM, AI_PASSIVE>;
 
-using AddressList = StreamAddresses<PosixSockets>;
+std::string ResolveErrorText(int error) { return gai_strerror(error); }
 
 // Makes a socket for each resolved address in turn until `use` (bind or
 // connect) succeeds on one; -1 with the last errno when none does.
@@ -57,7 +51,7 @@ int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
 int ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!list.Resolve(host, port, true, error))
+    if (!list.Resolve(host, port, true, error, ResolveErrorText))
         return -1;
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
@@ -97,8 +91,6 @@ class SocketListener : public CallerListener {
 public:
     explicit SocketListener(int listener) : listener_(listener) {}
     ~SocketListener() override { close(listener_); }
-    SocketListener(const SocketListener&) = delete;
-    SocketListener& operator=(const SocketListener&) = delete;
 
     std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) override
     {
@@ -169,7 +161,7 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
                                   std::string& error, GiveUpWaiting giveUp)
 {
     AddressList list;
-    if (!list.Resolve(host, port, false, error))
+    if (!list.Resolve(host, port, false, error, ResolveErrorText))
         return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;

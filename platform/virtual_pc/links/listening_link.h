@@ -8,10 +8,13 @@
 
 #include "platform/virtual_pc/links/open_link.h"
 
-// The system's listening socket, closed when it is destroyed.
+// The system's listening socket, closed when it is destroyed: one owner.
 class CallerListener {
 public:
+    CallerListener() = default;
     virtual ~CallerListener() = default;
+    CallerListener(const CallerListener&) = delete;
+    CallerListener& operator=(const CallerListener&) = delete;
     // Waits until one caller connects, or `seconds` pass, or `giveUp` says
     // so (null then): the caller's line.
     virtual std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) = 0;

@@ -5,6 +5,11 @@ std::string SocketPlace(const std::string& host, const std::string& port)
     return (host.empty() ? std::string("*") : host) + ":" + port;
 }
 
+std::string CannotResolve(const std::string& host, const std::string& port, const std::string& why)
+{
+    return "cannot resolve " + SocketPlace(host, port) + ": " + why;
+}
+
 std::string CannotListen(const std::string& host, const std::string& port, const std::string& why)
 {
     return "cannot listen on " + SocketPlace(host, port) + ": " + why;

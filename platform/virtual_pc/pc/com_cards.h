@@ -18,6 +18,8 @@ public:
 
     // The card of COM(index + 1), or null.
     SerialCard* At(int index) const { return cards_[index].get(); }
+    // The card of COMn (1 to Count), or null.
+    SerialCard* AtCom(int com) const { return com < 1 || com > Count ? nullptr : At(com - 1); }
     // Puts `card` at COM(index + 1), replacing the one there.
     void Put(int index, std::unique_ptr<SerialCard> card) { cards_[index] = std::move(card); }
     bool Any() const;

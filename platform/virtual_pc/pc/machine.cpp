@@ -56,12 +56,7 @@ void Record(MachineEventKind kind, uint16_t port = 0, uint8_t value = 0)
         machine.trace->push_back(MachineEvent{kind, port, value});
 }
 
-SerialCard* CardAt(int com)
-{
-    if (com < 1 || com > ComCount)
-        return nullptr;
-    return TheMachine().cards.At(com - 1);
-}
+SerialCard* CardAt(int com) { return TheMachine().cards.AtCom(com); }
 
 void MapControllers(Machine& machine)
 {

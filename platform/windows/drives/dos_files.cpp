@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/virtual_pc/drives/dos_handle_table.h"
+#include "platform/virtual_pc/drives/dos_transfer.h"
 #include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
@@ -118,15 +119,13 @@ uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t&
     const FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
-    while (done < count) {
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
         DWORD got = 0;
-        if (!ReadFile(file->handle, buffer + done, count - done, &got, nullptr))
+        if (!ReadFile(file->handle, buffer + from, count - from, &got, nullptr))
             return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
-        if (got == 0)
-            break;
-        done = static_cast<uint16_t>(done + got);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(got);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
@@ -137,19 +136,17 @@ uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, ui
         return DosError::InvalidHandle;
     if (count > 0)
         file->written = true;
-    while (done < count) {
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
         DWORD put = 0;
-        if (!WriteFile(file->handle, buffer + done, count - done, &put, nullptr)) {
+        if (!WriteFile(file->handle, buffer + from, count - from, &put, nullptr)) {
             const DWORD error = GetLastError();
             if (DiskIsFull(error))
-                break;
+                return DosError::None;
             return DosErrorFromWindows(error, WindowsOperation::Write);
         }
-        if (put == 0)
-            break;
-        done = static_cast<uint16_t>(done + put);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(put);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveSeek(FileHandle handle, uint32_t position)

@@ -18,15 +18,9 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for an end of the program.
 constexpr long WaitSliceMicroseconds = 200000;
 
-struct WinSockets {
-    using AddressInfo = addrinfo;
-    static constexpr int AnyFamily = AF_UNSPEC;
-    static constexpr int Stream = SOCK_STREAM;
-    static constexpr int Passive = AI_PASSIVE;
-    static std::string ResolveErrorText(int error) { return WindowsErrorText(static_cast<unsigned long>(error)); }
-};
+using AddressList = StreamAddresses<addrinfo, AF_UNSPEC, SOCK_STREAM, AI_PASSIVE>;
 
-using AddressList = StreamAddresses<WinSockets>;
+std::string ResolveErrorText(int error) { return WindowsErrorText(static_cast<unsigned long>(error)); }
 
 // A socket of the door's own, which the programs it might start do not inherit.
 SOCKET OwnSocket(const addrinfo& address)
@@ -85,7 +79,7 @@ int ConnectBefore(SOCKET socket, const addrinfo& address, Clock::time_point dead
 SOCKET ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!list.Resolve(host, port, true, error))
+    if (!list.Resolve(host, port, true, error, ResolveErrorText))
         return INVALID_SOCKET;
     int lastError = 0;
     for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
@@ -127,8 +121,6 @@ class SocketListener : public CallerListener {
 public:
     explicit SocketListener(SOCKET listener) : listener_(listener) {}
     ~SocketListener() override { closesocket(listener_); }
-    SocketListener(const SocketListener&) = delete;
-    SocketListener& operator=(const SocketListener&) = delete;
 
     std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) override
     {
@@ -166,7 +158,7 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
                                   std::string& error, GiveUpWaiting giveUp)
 {
     AddressList list;
-    if (!list.Resolve(host, port, false, error))
+    if (!list.Resolve(host, port, false, error, ResolveErrorText))
         return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;
