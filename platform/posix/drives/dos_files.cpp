@@ -20,10 +20,11 @@
 
 #include "platform/file_codes.h"
 #include "platform/posix/drives/directory_lock.h"
-#include "platform/virtual_pc/drives/dos_handle_table.h"
-#include "platform/virtual_pc/drives/dos_transfer.h"
 #include "platform/posix/drives/dos_errors.h"
 #include "platform/posix/drives/dos_names.h"
+#include "platform/virtual_pc/drives/dos_handle_table.h"
+#include "platform/virtual_pc/drives/dos_transfer.h"
+#include "platform/virtual_pc/drives/new_file_names.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct OpenFile {
 };
 
 DosHandleTable<OpenFile> handleTable;
+NewFileNames<std::string> newFileNames;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -43,6 +45,38 @@ std::string DirectoryOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string EntryOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string InDirectory(const std::string& directory, const std::string& entry)
+{
+    return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
+
+// Where a create or a rename puts a file under a DOS name. A host file that
+// answers the name is that file, but the entry this program erased under
+// the name is taken back while it is free, even beside a file that differs
+// from it only in case (both names were there before the erase): the file
+// rewritten through an erase and a rename keeps its name, and the other
+// file stays as it is. Where nothing answers, the new file's name is the
+// erased one, or the name in capitals on a mapped drive.
+void PlaceNewFile(HostName& host)
+{
+    const std::string directory = DirectoryOf(host.path);
+    const std::string entry = EntryOf(host.path);
+    const std::string erased = newFileNames.ErasedAs(directory, entry);
+    if (host.exists && (erased.empty() || erased == entry))
+        return;
+    struct stat info;
+    const std::string path = InDirectory(directory, newFileNames.NewEntry(directory, entry, host.mappedDrive));
+    if (host.exists && (lstat(path.c_str(), &info) == 0 || errno != ENOENT))
+        return;
+    HostName free;
+    free.drive = host.drive;
+    free.mappedDrive = host.mappedDrive;
+    free.path = path;
+    host = free;
 }
 
 // Puts a directory's entries on the disk.
@@ -120,7 +154,10 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 
 uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
-    const HostName host = ResolveDosName(name);
+    HostName host = ResolveDosName(name);
+    if (host.error != 0)
+        return host.error;
+    PlaceNewFile(host);
     if (const uint16_t refused = CreateRefusal(host))
         return refused;
     // A file made here may be about to replace another (written, then
@@ -233,6 +270,7 @@ uint16_t DriveErase(const String& name)
         return refused;
     if (unlink(host.path.c_str()) < 0)
         return DosErrorFromHost(errno, HostOperation::Name);
+    newFileNames.NoteErased(DirectoryOf(host.path), EntryOf(host.path));
     const uint16_t error = SyncDirectory(DirectoryOf(host.path));
     ReleaseDirectoryOf(host.path);
     return error;
@@ -243,7 +281,10 @@ uint16_t DriveRename(const String& from, const String& to)
     const HostName source = ResolveDosName(from);
     if (const uint16_t refused = RenameSourceRefusal(source))
         return refused;
-    const HostName target = ResolveDosName(to);
+    HostName target = ResolveDosName(to);
+    if (target.error != 0)
+        return target.error;
+    PlaceNewFile(target);
     if (const uint16_t refused = RenameTargetRefusal(source, target))
         return refused;
     if (std::rename(source.path.c_str(), target.path.c_str()) < 0)

@@ -12,6 +12,9 @@ struct DosNameFacts {
     // or no directory; 5 or a critical error when a directory cannot be read.
     uint16_t error = 0;
     char drive = 'C';
+    // The drive is a directory the settings map (not the system's own root
+    // or drive).
+    bool mappedDrive = false;
     bool exists = false;
     bool isDirectory = false;
     // A DOS read-only file: the owner write bit or the read-only attribute

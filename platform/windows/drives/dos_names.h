@@ -21,3 +21,8 @@ struct WindowsName : DosNameFacts {
 
 // MountDrives and MissingPathNote (os/host_files.h) are defined beside this.
 WindowsName ResolveDosName(const String& name);
+
+// A setting's text (a directory, a file's name) as a Windows path, and back:
+// settings are in the system's code page.
+std::wstring WideFromSetting(const std::string& text);
+std::string SettingFromWide(const std::wstring& wide);

@@ -47,12 +47,6 @@ void SetUpConsole()
 
 } // namespace
 
-// The settings of a Windows run are the environment's.
-HostSettings LoadSettings(const std::vector<std::string>&, std::string& error)
-{
-    return ReadSettingsFromEnvironment(error);
-}
-
 // Windows has no check of the set-up.
 bool CheckingSetUp() { return false; }
 
