@@ -15,7 +15,7 @@ TimeOfDay ReadTimeOfDay() { return LocalTimeOfDay(); }
 uint16_t ReadBiosTick()
 {
     DeliverDueInterrupts();
-    return static_cast<uint16_t>(HostTicksSinceStart());
+    return static_cast<uint16_t>(BiosTicksSinceStart());
 }
 
 void WaitMilliseconds(uint16_t milliseconds)
@@ -28,6 +28,6 @@ void WaitMilliseconds(uint16_t milliseconds)
         const uint64_t now = MonotonicNanoseconds();
         if (now >= deadline)
             return;
-        SleepUntil(std::min(deadline, HostNextTickNanoseconds()));
+        SleepUntil(std::min(deadline, NextBiosTickNanoseconds()));
     }
 }

@@ -12,6 +12,6 @@ void IdleHint()
     TakeEndRequest();
     DeliverDueInterrupts();
     RefreshLocalScreen();
-    SleepUntil(HostNextTickNanoseconds());
+    SleepUntil(NextBiosTickNanoseconds());
     DeliverDueInterrupts();
 }

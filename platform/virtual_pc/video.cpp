@@ -22,11 +22,11 @@ void VideoSetCursor(uint8_t column, uint8_t row) { VideoMemorySetCursor(column, 
 
 void VideoGetCursor(uint8_t& column, uint8_t& row)
 {
-    column = HostVideo().cursorColumn;
-    row = HostVideo().cursorRow;
+    column = VideoMemoryState().cursorColumn;
+    row = VideoMemoryState().cursorRow;
 }
 
-uint16_t VideoGetCursorShape() { return HostVideo().cursorShape; }
+uint16_t VideoGetCursorShape() { return VideoMemoryState().cursorShape; }
 
 void VideoSetCursorShape(uint16_t shape) { VideoMemorySetCursorShape(shape); }
 

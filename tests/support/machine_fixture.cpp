@@ -48,7 +48,7 @@ void MachineTest::Settle(uint64_t nanoseconds)
     MachineDeliverInterrupts();
 }
 
-uint32_t MachineTest::Ticks() { return HostTicksSinceStart(); }
+uint32_t MachineTest::Ticks() { return BiosTicksSinceStart(); }
 
 std::string MachineTest::RingContents()
 {

@@ -221,7 +221,7 @@ struct Snapshot {
 
 Snapshot Take()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     return {std::vector<uint16_t>(video.cells, video.cells + 80 * 25), ConsoleColumn(), ConsoleRow(), LocalAttr,
             AsStd(EscBuffer)};
 }

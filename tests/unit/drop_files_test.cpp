@@ -579,7 +579,7 @@ TEST_F(Door32Telnet, TheCallersSocketBecomesCom1)
 
 TEST_F(Door32Telnet, ACom1SettingStaysAndTheHandleIsNotLookedAt)
 {
-    HostSettings settings = Settings();
+    ProgramSettings settings = Settings();
     settings.comLinks[0] = "none";
     SetSettings(settings);
     WriteFile(DropFile("door32.sys"), TelnetDoor32Sys("-5"));

@@ -60,7 +60,7 @@ TEST(VideoMemory, WritesATextOverExactlyItsCellsAndMarksAChangeOnlyWhenACellDiff
         for (uint16_t i = 0; i < ScreenCells; ++i) {
             const bool inText = write.stored && i >= write.index && i < write.index + write.count;
             const uint16_t expected = inText ? MakeCell(chars[i - write.index], TextAttribute) : PatternCell(i);
-            ASSERT_EQ(HostVideo().cells[i], expected) << "cell " << i;
+            ASSERT_EQ(VideoMemoryState().cells[i], expected) << "cell " << i;
         }
 
         VideoMemoryWriteText(write.index, chars.data(), write.count, TextAttribute);

@@ -58,7 +58,7 @@ void SayFile(const std::string& label, const String& dosName)
 
 void SaySettings()
 {
-    const HostSettings& settings = Settings();
+    const ProgramSettings& settings = Settings();
     Say("Settings file: " + (settings.file.empty() ? std::string("none") : settings.file));
     Say("Settings:");
     if (settings.origins.empty())

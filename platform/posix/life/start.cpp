@@ -25,7 +25,7 @@ bool TerminalUsedByLink()
 
 void SetUpTerminalAndKeyboard()
 {
-    const HostSettings& settings = Settings();
+    const ProgramSettings& settings = Settings();
     const bool terminal = !TerminalUsedByLink() && TerminalOpen();
 
     bool showScreen = false;

@@ -274,7 +274,7 @@ void TerminalViewRefresh()
 {
     if (view.fd < 0)
         return;
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     if (resized != 0) {
         resized = 0;
         ReadTerminalSize(view.layout);

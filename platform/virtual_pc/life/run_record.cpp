@@ -123,7 +123,7 @@ std::string RunLogLine(uint8_t exitCode, const std::string& now, const std::stri
 
 void WriteRunLog(uint8_t exitCode)
 {
-    const HostSettings& settings = Settings();
+    const ProgramSettings& settings = Settings();
     if (settings.log.empty())
         return;
     const std::string links[4] = {settings.comLinks[0], settings.comLinks[1], settings.comLinks[2],

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-struct HostSettings; // settings/settings.h
+struct ProgramSettings; // settings/settings.h
 
 // The settings for a run with the program's `arguments`: the environment's,
 // and a settings file's where the system reads one (the file that
 // VELLAMORE_SETTINGS names, or vellamore.ini beside the configuration
 // file). Leaves the drives mounted as the environment maps them. Sets
 // `error` for a setting the program cannot take or a file it cannot read.
-HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error);
+ProgramSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error);
 
 // After the settings are read and the drives mapped: the system's own
 // set-up (its signals or console events, the sysop's screen and keyboard,

@@ -24,7 +24,7 @@ uint64_t Elapsed()
 
 } // namespace
 
-uint32_t HostTicksSinceStart()
+uint32_t BiosTicksSinceStart()
 {
     const uint64_t elapsed = Elapsed();
     // Whole ticks: elapsed * TimerHz / (PulsesPerTick * 1e9), split to stay in 64 bits.
@@ -34,9 +34,9 @@ uint32_t HostTicksSinceStart()
     return static_cast<uint32_t>(pulses / PulsesPerTick);
 }
 
-uint64_t HostNextTickNanoseconds()
+uint64_t NextBiosTickNanoseconds()
 {
-    const uint64_t nextTick = uint64_t{HostTicksSinceStart()} + 1;
+    const uint64_t nextTick = uint64_t{BiosTicksSinceStart()} + 1;
     const uint64_t pulses = nextTick * PulsesPerTick;
     const uint64_t seconds = pulses / TimerHz;
     const uint64_t restPulses = pulses % TimerHz;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // BIOS tick count since start.
-uint32_t HostTicksSinceStart();
+uint32_t BiosTicksSinceStart();
 // Monotonic time at which the next tick falls.
-uint64_t HostNextTickNanoseconds();
+uint64_t NextBiosTickNanoseconds();
 // Counts from the next look at the clock again (the clock was changed).
 void RestartBiosTick();

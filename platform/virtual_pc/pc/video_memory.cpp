@@ -22,7 +22,7 @@ bool changed = true;
 
 } // namespace
 
-const VideoState& HostVideo() { return video; }
+const VideoState& VideoMemoryState() { return video; }
 
 void VideoMemoryReset()
 {

@@ -13,7 +13,7 @@ struct VideoState {
     uint16_t cursorShape;
 };
 
-const VideoState& HostVideo();
+const VideoState& VideoMemoryState();
 // A blank screen (blanks in attribute 7), cursor top-left.
 void VideoMemoryReset();
 // Whether anything changed since the last call.

@@ -6,7 +6,7 @@
 
 namespace {
 
-HostSettings current;
+ProgramSettings current;
 
 constexpr char DrivePrefix[] = "VELLAMORE_DRIVE_";
 constexpr char SettingsFileName[] = "vellamore.ini";
@@ -126,9 +126,9 @@ bool ParseNode(const std::string& text, int16_t& node)
     return true;
 }
 
-HostSettings Interpret(const Values& values, std::string& error)
+ProgramSettings Interpret(const Values& values, std::string& error)
 {
-    HostSettings settings;
+    ProgramSettings settings;
     auto find = [&values](const std::string& name) -> const Value* {
         const auto found = values.find(name);
         return found == values.end() ? nullptr : &found->second;
@@ -178,13 +178,13 @@ std::string SettingsFileBeside(const std::string& config)
     return config.substr(0, end + 1) + SettingsFileName;
 }
 
-HostSettings ReadSettings(const SettingsFileText* file, std::string& error)
+ProgramSettings ReadSettings(const SettingsFileText* file, std::string& error)
 {
     Values values;
     if (file != nullptr && !ReadFileLines(*file, values, error))
-        return HostSettings{};
+        return ProgramSettings{};
     ReadEnvironment(values);
-    HostSettings settings = Interpret(values, error);
+    ProgramSettings settings = Interpret(values, error);
     if (file != nullptr)
         settings.file = file->shownName;
     for (const auto& [name, value] : values) {
@@ -194,12 +194,12 @@ HostSettings ReadSettings(const SettingsFileText* file, std::string& error)
     return settings;
 }
 
-HostSettings ReadSettingsFromEnvironment(std::string& error) { return ReadSettings(nullptr, error); }
+ProgramSettings ReadSettingsFromEnvironment(std::string& error) { return ReadSettings(nullptr, error); }
 
-HostSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
+ProgramSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
                           std::string& error)
 {
-    HostSettings environment = ReadSettingsFromEnvironment(error);
+    ProgramSettings environment = ReadSettingsFromEnvironment(error);
     if (!error.empty())
         return environment;
     access.mountDrives(environment);
@@ -215,9 +215,9 @@ HostSettings LoadSettings(const std::vector<std::string>& arguments, const Setti
     return ReadSettings(&file, error);
 }
 
-const HostSettings& Settings() { return current; }
+const ProgramSettings& Settings() { return current; }
 
-void SetSettings(const HostSettings& settings) { current = settings; }
+void SetSettings(const ProgramSettings& settings) { current = settings; }
 
 bool StdioLinkConfigured()
 {

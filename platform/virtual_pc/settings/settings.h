@@ -10,7 +10,7 @@
 
 enum class ScreenMode { Default, Tty, None };
 
-struct HostSettings {
+struct ProgramSettings {
     // Drive letter (upper case) to host directory.
     std::map<char, std::string> drives;
     // VELLAMORE_COM1 .. VELLAMORE_COM4 as given; empty when unset.
@@ -47,15 +47,15 @@ struct SettingsFileText {
 // The settings of the environment and, when `file` is not null, of that
 // file's lines. Sets `error` (naming the setting, and the file and line for
 // one of the file's) for a setting the program cannot take.
-HostSettings ReadSettings(const SettingsFileText* file, std::string& error);
+ProgramSettings ReadSettings(const SettingsFileText* file, std::string& error);
 // The environment's settings alone.
-HostSettings ReadSettingsFromEnvironment(std::string& error);
+ProgramSettings ReadSettingsFromEnvironment(std::string& error);
 
 // What finding and reading the settings file takes from the system.
 struct SettingsFileAccess {
     // Maps the drives of the environment's settings, through which the
     // configuration file's DOS name is found.
-    std::function<void(const HostSettings& environment)> mountDrives;
+    std::function<void(const ProgramSettings& environment)> mountDrives;
     // The host path of an existing file that is the DOS name `dosName`.
     std::function<bool(const std::string& dosName, std::string& hostPath)> findFile;
     // The whole file, or false and the system's reason.
@@ -67,11 +67,11 @@ struct SettingsFileAccess {
 // there) or of vellamore.ini beside the configuration file (the first
 // argument) when there is one. Sets `error` for a setting the program
 // cannot take or a file it cannot read.
-HostSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
+ProgramSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
                           std::string& error);
 
-const HostSettings& Settings();
-void SetSettings(const HostSettings& settings);
+const ProgramSettings& Settings();
+void SetSettings(const ProgramSettings& settings);
 
 // True when a COM link is set to the standard I/O of the process.
 bool StdioLinkConfigured();

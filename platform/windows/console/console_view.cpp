@@ -27,7 +27,7 @@ CONSOLE_CURSOR_INFO cursorBefore{};
 
 void DrawCells()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     std::array<CHAR_INFO, ScreenCells> cells{};
     for (uint16_t i = 0; i < ScreenCells; ++i) {
         cells[i].Char.UnicodeChar = static_cast<WCHAR>(Cp437Glyph(CellCharacter(video.cells[i])));
@@ -40,7 +40,7 @@ void DrawCells()
 
 void PlaceCursor()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(origin.X + video.cursorColumn),
                                            static_cast<SHORT>(origin.Y + video.cursorRow)});
     const uint8_t start = static_cast<uint8_t>(video.cursorShape >> 8);

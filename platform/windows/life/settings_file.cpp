@@ -42,9 +42,9 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& reas
 
 } // namespace
 
-HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
+ProgramSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
 {
-    const SettingsFileAccess access{[](const HostSettings& environment) { MountDrives(environment.drives); },
+    const SettingsFileAccess access{[](const ProgramSettings& environment) { MountDrives(environment.drives); },
                                     FindFile, ReadWholeFile};
     return LoadSettings(arguments, access, error);
 }

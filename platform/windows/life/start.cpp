@@ -32,7 +32,7 @@ void StartTimerResolution()
 
 void SetUpConsole()
 {
-    const HostSettings& settings = Settings();
+    const ProgramSettings& settings = Settings();
     KeyboardChooseSource(!StdioLinkConfigured());
     AtProgramEnd(KeyboardRestore);
     if (settings.screen == ScreenMode::None || StdioLinkConfigured())
