@@ -113,7 +113,7 @@ TEST(VideoMemory, MarksAChangeWhereverInTheRunItsOneChangedCellIs)
 
         EXPECT_TRUE(VideoMemoryTakeChange());
         const uint16_t expected = c.store == Store::Text ? MakeCell(chars[c.changed], TextAttribute) : blank;
-        EXPECT_EQ(HostVideo().cells[Index + c.changed], expected);
+        EXPECT_EQ(VideoMemoryState().cells[Index + c.changed], expected);
     }
 }
 
