@@ -4,7 +4,7 @@
 //
 // SIGTERM and SIGQUIT ask the program to end; so does SIGHUP when no line
 // to a caller is attached (with a line, SIGHUP is that line's carrier drop,
-// see links/hang_up.h). The handler only notes the request: the main
+// see os/line_signals.h). The handler only notes the request: the main
 // flow takes it at its next wait or key read, where the program ends
 // through the shut-down like every other end, so the caller gets the colour
 // reset, the port is closed and the terminal given back. A request that

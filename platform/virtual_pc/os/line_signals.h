@@ -1,8 +1,9 @@
 #pragma once
-// Signals that concern the caller's line. SIGHUP means the caller's side of
-// the session is gone: every link then reads as a carrier drop. SIGPIPE is
-// ignored so that a write to a closed line reports EPIPE instead of ending
-// the door.
+// What the lines take from the system's signals. On POSIX, SIGHUP means the
+// caller's side of the session is gone: every link then reads as a carrier
+// drop; SIGPIPE is ignored so that a write to a closed line reports EPIPE
+// instead of ending the door. A system without such signals sees a hang-up
+// on the line itself and has none to install.
 
 void InstallLineSignalHandlers();
 bool HangUpSignalled();

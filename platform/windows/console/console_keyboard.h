@@ -2,7 +2,7 @@
 // The local keyboard: the console's input when standard input is a console,
 // else standard input's bytes as they are (as a DOS redirection gives
 // them) when no line uses it. Ctrl-C and Ctrl-Break reach the program as
-// console control events (life/end_requests.h), not as keys.
+// console control events (os/end_requests.h), not as keys.
 #include <cstdint>
 
 #include "platform/virtual_pc/os/sysop_console.h"
