@@ -6,6 +6,7 @@
 
 #include "platform/host/life/end_signals.h"
 #include "platform/host/life/settings.h"
+#include "platform/host/life/standard_error.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 
@@ -24,6 +25,7 @@ CallerLineResult AttachCallerSocket(int32_t handle)
     if (!link)
         return CallerLineResult::NotASocket;
     MachineAttachLink(CallerCom, std::move(link));
+    KeepStandardErrorOffTheLine(handle);
     return CallerLineResult::Attached;
 }
 

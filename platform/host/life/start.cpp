@@ -1,6 +1,7 @@
 // The start of the host program: settings, drives, signals, the sysop's
 // terminal and keyboard, the COM ports and what the end gives back.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "platform/host/life/end_signals.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/settings.h"
+#include "platform/host/life/standard_error.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
@@ -29,34 +31,37 @@ bool TerminalUsedByLink()
     return StdioLinkConfigured() && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
 }
 
+// The terminal is touched only to draw the local screen, and only from
+// the terminal's foreground process group: a door that a BBS started in the
+// background, or that draws nothing, neither reads the terminal nor changes
+// its settings, so job control never stops it.
 void SetUpTerminalAndKeyboard()
 {
     const HostSettings& settings = Settings();
-    const bool terminal = !TerminalUsedByLink() && TerminalOpen();
+    const bool terminal = settings.screen != ScreenMode::None && !TerminalUsedByLink() && TerminalOpen();
+    const bool showScreen = terminal && TerminalInForeground();
+    if (settings.screen == ScreenMode::Tty && !terminal)
+        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
+    else if (settings.screen == ScreenMode::Tty && !showScreen)
+        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but the door runs in the background of its terminal: "
+                             "nothing is drawn\n");
 
-    bool showScreen = false;
-    if (settings.screen == ScreenMode::Tty) {
-        showScreen = terminal;
-        if (!terminal)
-            std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
-    } else if (settings.screen == ScreenMode::Default) {
-        showScreen = terminal;
-    }
-
-    const bool stdinIsKeyboard = !isatty(STDIN_FILENO) && !StdioLinkConfigured();
-    if (stdinIsKeyboard)
+    if (!isatty(STDIN_FILENO) && !StdioLinkConfigured())
         KeyboardUse(STDIN_FILENO, false);
-    else if (terminal)
+    else if (showScreen)
         KeyboardUse(TerminalFd(), true);
 
-    if (terminal && (showScreen || !stdinIsKeyboard)) {
-        TerminalEnterRaw();
-        HostAtExit(TerminalRestore);
+    if (!showScreen) {
+        // What the door writes for the sysop on a terminal whose tostop is
+        // set must not stop it either.
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGTTIN, SIG_IGN);
+        return;
     }
-    if (showScreen) {
-        TerminalViewStart(TerminalFd());
-        HostAtExit(TerminalViewStop);
-    }
+    TerminalEnterRaw();
+    HostAtExit(TerminalRestore);
+    TerminalViewStart(TerminalFd());
+    HostAtExit(TerminalViewStop);
 }
 
 void RefuseComSetting(int com, const std::string& error)
@@ -101,6 +106,8 @@ void HostStart(const std::vector<std::string>& arguments)
     programArguments = arguments;
     std::string error;
     SetSettings(ReadSettingsFromEnvironment(error));
+    // Before the first line on standard error, which may be the caller's.
+    KeepStandardErrorOffTheLines(Settings().comLinks);
     if (!error.empty())
         RefuseSetting(error);
     ChooseCharset(Settings().charset);

@@ -1,5 +1,6 @@
 #pragma once
 // The links of the Linux host, opened from their settings.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,18 @@ using GiveUpWaiting = bool (*)();
 // Returns null and sets `error` when the setting is bad or the link fails.
 // A listening link stops waiting when `giveUp` says so.
 std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, GiveUpWaiting giveUp = nullptr);
+
+// The line that a setting names when the process holds it already: its
+// standard input and output ("stdio"), an inherited descriptor ("fd:N") or
+// a device by its path ("tty:DEVICE"). The lines the door makes itself
+// (tcp:, listen:, pty) and a bad setting hold none.
+struct HeldLine {
+    enum class Kind : uint8_t { None, StandardIo, Descriptor, Device };
+    Kind kind = Kind::None;
+    int descriptor = -1;
+    std::string device;
+};
+HeldLine HeldLineOf(const std::string& setting);
 
 // The caller's connected stream socket `fd` that the BBS handed down, with
 // telnet on it; null when `fd` is no such socket.
