@@ -9,6 +9,7 @@
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "platform/windows/life/end_requests.h"
+#include "platform/windows/life/message_copy.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ CallerLineResult AttachCallerSocket(int32_t handle)
     if (!link)
         return CallerLineResult::NotASocket;
     MachineAttachLink(CallerCom, std::move(link));
+    WindowsKeepStandardErrorOffTheLine(handle);
     return CallerLineResult::Attached;
 }
 
@@ -39,6 +41,6 @@ void WaitForCaller(int16_t minutes)
         // A Ctrl-Break or a closed console that stopped the wait ends the
         // program now; else the line's lack of carrier ends the door.
         TakeEndRequest(true);
-        std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
+        WindowsNote("vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
     }
 }

@@ -55,7 +55,7 @@ void WindowsEnd(uint8_t exitCode)
     // Windows directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
-        std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+        WindowsNote("vellamore: %s\n", missing.c_str());
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(exitCode));
 }

@@ -17,6 +17,7 @@
 #include "platform/windows/drives/dos_names.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
+#include "platform/windows/life/message_copy.h"
 #include "platform/windows/life/windows_life.h"
 
 namespace {
@@ -53,18 +54,18 @@ void SetUpConsole()
         return;
     }
     if (settings.screen == ScreenMode::Tty)
-        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no console to draw on\n");
+        WindowsNote("vellamore: VELLAMORE_SCREEN=tty, but there is no console to draw on\n");
 }
 
 void RefuseComSetting(int com, const std::string& error)
 {
-    std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    WindowsNote("vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
     WindowsEnd(ExitBadSetting);
 }
 
 void RefuseSetting(const std::string& error)
 {
-    std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    WindowsNote("vellamore: %s\n", error.c_str());
     WindowsEnd(ExitBadSetting);
 }
 
@@ -73,8 +74,7 @@ void ReportDroppedBytes()
 {
     for (int com = 1; com <= ComCount; ++com)
         if (const uint64_t dropped = MachineReceivedBytesDropped(com))
-            std::fprintf(stderr,
-                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+            WindowsNote("vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
                          "of the line's rate\n",
                          com, static_cast<unsigned long long>(dropped));
 }
@@ -94,6 +94,8 @@ void WindowsStart(const std::vector<std::string>& arguments)
     programArguments = arguments;
     std::string error;
     SetSettings(ReadSettingsFromEnvironment(error));
+    // Before the first line on standard error, which may be the caller's.
+    WindowsKeepStandardErrorOffTheLines(Settings().comLinks);
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);
@@ -112,7 +114,7 @@ void WindowsStart(const std::vector<std::string>& arguments)
     if (!dump.empty())
         WindowsAtExit([dump] {
             if (!VideoMemoryWriteDump(dump.c_str()))
-                std::fprintf(stderr, "vellamore: cannot write the screen dump %s\n", dump.c_str());
+                WindowsNote("vellamore: cannot write the screen dump %s\n", dump.c_str());
         });
 }
 
