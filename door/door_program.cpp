@@ -15,6 +15,7 @@
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
 #include "setup/config.h"
+#include "setup/drop_files.h"
 
 constinit bool GraphicsCaller = false;
 
@@ -85,6 +86,21 @@ void DoorShutdown()
     ConsoleSetWindow(1, StatusTop, ScreenColumns, StatusBottom);
     ConsoleClearWindow();
     ShutdownHook = nullptr;
+}
+
+void SummarizeCall(CallSummary& summary)
+{
+    summary.callerName = DoorInfo.FullName.chars;
+    summary.callerNameLength = DoorInfo.FullName.length;
+    summary.dropFile = DropFileRead.name.chars;
+    summary.dropFileLength = DropFileRead.name.length;
+    summary.node = DoorInfo.NodeNumber;
+    summary.comPort = DoorInfo.ComPort;
+    summary.remote = DoorInfo.BaudRate != 0;
+    summary.minutesRead = GiveBackResult.minutesRead;
+    summary.givenBack = GiveBackResult.done;
+    summary.minutesBefore = GiveBackResult.before;
+    summary.minutesAfter = GiveBackResult.after;
 }
 
 void RunDoor()

@@ -83,8 +83,11 @@ int16_t AddMinutes(int16_t minutes, int16_t elapsed)
 
 } // namespace
 
+constinit GiveBackFigures GiveBackResult = {};
+
 void GiveTimeBack()
 {
+    GiveBackResult = GiveBackFigures{};
     DoorSetColor(Colour::White, Colour::Black);
 
     String directory = String::From("r:\\wc30\\wcwork\\node");
@@ -114,8 +117,11 @@ void GiveTimeBack()
     if (currentTime < logonTime)
         elapsed = static_cast<int16_t>(elapsed + MinutesPerDay);
 
+    GiveBackResult.minutesRead = true;
+    GiveBackResult.before = minutes;
+    GiveBackResult.after = AddMinutes(minutes, elapsed);
     String figure;
-    AppendDecimal(figure, AddMinutes(minutes, elapsed));
+    AppendDecimal(figure, GiveBackResult.after);
     TextWriteLine(temp, figure);
     FailOn(TextWriterTakeError(temp), WriteMinutesStep);
 
@@ -127,4 +133,5 @@ void GiveTimeBack()
     FailOn(TextCheckWritten(temp, tempPath), CloseStep);
     FailOn(FileErase(userInfoPath), EraseStep);
     FailOn(FileRename(tempPath, userInfoPath), RenameStep);
+    GiveBackResult.done = true;
 }

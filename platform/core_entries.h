@@ -17,6 +17,23 @@ void EndOnCtrlBreak();
 void EndOnHangUp();
 void EndOnRequest(uint8_t exitCode);
 
+// What the core knows of the call, for the platform's log of runs: taken
+// at the end, after the shut-down hook. Texts point into the core's state.
+struct CallSummary {
+    const uint8_t* callerName;
+    uint8_t callerNameLength;
+    const uint8_t* dropFile; // the drop file's name, empty for a local logon
+    uint8_t dropFileLength;
+    int16_t node;
+    int16_t comPort;
+    bool remote; // a caller on line, not a local logon
+    bool minutesRead; // the node file's line 8 was read
+    bool givenBack; // the rewritten node file took its place
+    int16_t minutesBefore;
+    int16_t minutesAfter;
+};
+void SummarizeCall(CallSummary& summary);
+
 // The core's serial interrupt handler, which the entry calls. With 1023 bytes
 // waiting it drops a new byte rather than let the ring read as empty.
 void PortInterrupt();

@@ -7,6 +7,7 @@
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/message_copy.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/test_hooks.h"
 #include "platform/host/terminal/terminal_view.h"
@@ -58,6 +59,9 @@ void HostEnd(uint8_t exitCode)
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);

@@ -1,14 +1,19 @@
 // The start of the host program: settings, drives, signals, the sysop's
 // terminal and keyboard, the COM ports and what the end gives back.
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/life/com_wiring.h"
 #include "platform/host/life/end_signals.h"
 #include "platform/host/life/host.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/standard_error.h"
 #include "platform/host/links/open_link.h"
@@ -67,12 +72,14 @@ void SetUpTerminalAndKeyboard()
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    RecordEndReason("VELLAMORE_COM" + std::to_string(com) + ": " + error);
     HostEnd(ExitBadSetting);
 }
 
 void RefuseSetting(const std::string& error)
 {
     std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    RecordEndReason(error);
     HostEnd(ExitBadSetting);
 }
 
@@ -96,6 +103,62 @@ void ReportDroppedBytes()
                          com, static_cast<unsigned long long>(dropped));
 }
 
+// The settings file: the one VELLAMORE_SETTINGS names, which must be there,
+// or vellamore.ini beside the configuration file when there is one. The
+// configuration file's name is a DOS name, found through the environment's
+// drives.
+bool FindSettingsFile(const std::vector<std::string>& arguments, std::string& path)
+{
+    path = SettingsFileFromEnvironment();
+    if (!path.empty())
+        return true;
+    if (arguments.empty())
+        return false;
+    const HostName beside = ResolveDosName(String::From(SettingsFileBeside(arguments[0]).c_str()));
+    if (beside.error != 0 || !beside.exists || beside.isDirectory)
+        return false;
+    path = beside.path;
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        close(fd);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    const int readError = errno;
+    close(fd);
+    errno = readError;
+    return got == 0;
+}
+
+HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
+{
+    HostSettings environment = ReadSettingsFromEnvironment(error);
+    if (!error.empty())
+        return environment;
+    MountDrives(environment.drives);
+    std::string path;
+    if (!FindSettingsFile(arguments, path))
+        return environment;
+    SettingsFileText file{path, {}};
+    if (!ReadWholeFile(path, file.text)) {
+        error = "cannot read the settings file " + path + ": " + std::strerror(errno);
+        return environment;
+    }
+    return ReadSettings(&file, error);
+}
+
 // A Ctrl-Break or an ending signal gives up the wait of a listening link.
 bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 
@@ -105,7 +168,7 @@ void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     // Before the first line on standard error, which may be the caller's.
     KeepStandardErrorOffTheLines(Settings().comLinks);
     if (!error.empty())

@@ -29,8 +29,8 @@ struct HeldLine {
 HeldLine HeldLineOf(const std::string& setting);
 
 // The caller's connected stream socket `fd` that the BBS handed down, with
-// telnet on it; null when `fd` is no such socket.
-std::unique_ptr<Link> OpenCallerSocket(int fd);
+// telnet on it or not; null when `fd` is no such socket.
+std::unique_ptr<Link> OpenCallerSocket(int fd, bool telnet);
 
 // Puts back every terminal that a line changed (the stdio link's raw
 // mode); safe in a signal handler.
