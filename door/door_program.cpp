@@ -20,6 +20,10 @@
 constinit bool GraphicsCaller = false;
 
 namespace {
+constinit bool StartupDone = false;
+}
+
+namespace {
 
 constexpr int16_t LineDataBits = 8;
 constexpr int16_t LineParityNone = 0;
@@ -55,6 +59,7 @@ void DoorStartup()
     ConsoleClearWindow();
     ConsoleSetWindow(1, 1, ScreenColumns, WorkWindowBottom);
     DrawStatusLine(true);
+    StartupDone = true;
 }
 
 void ProbeGraphics()
@@ -97,10 +102,23 @@ void SummarizeCall(CallSummary& summary)
     summary.node = DoorInfo.NodeNumber;
     summary.comPort = DoorInfo.ComPort;
     summary.remote = DoorInfo.BaudRate != 0;
+    summary.setUpDone = StartupDone;
     summary.minutesRead = GiveBackResult.minutesRead;
     summary.givenBack = GiveBackResult.done;
     summary.minutesBefore = GiveBackResult.before;
     summary.minutesAfter = GiveBackResult.after;
+    summary.dropFileNamesNode = DropFileRead.namesNode;
+    summary.nodeFile = UserInfoPath(DoorInfo.NodeNumber);
+}
+
+void ReadCallSetUp()
+{
+    ResetDoorInfo();
+    ConsoleInit();
+    ReadConfig();
+    ApplyFirstNameRule();
+    if (ArgumentCount() >= 2)
+        ApplyIrqArgument();
 }
 
 void RunDoor()

@@ -2,7 +2,12 @@
 // Gives the caller back the minutes the call has used so far.
 #include <stdint.h>
 
+#include "base/short_string.h"
+
 void GiveTimeBack();
+
+// The DOS name of node `node`'s user-information file.
+String UserInfoPath(int16_t node);
 
 // What the give-back did, for the end's summary of the call.
 struct GiveBackFigures {

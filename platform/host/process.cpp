@@ -5,6 +5,7 @@
 #include "platform/host/life/message_copy.h"
 #include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
+#include "platform/host/life/setup_check.h"
 
 uint8_t ArgumentCount()
 {
@@ -28,7 +29,8 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { HostHoldStandar
 void CopySetupMessage(const uint8_t* bytes, uint16_t count)
 {
     RecordSetupMessage(bytes, count);
-    HostCopySetupMessage(bytes, count);
+    if (!CheckingSetUp())
+        HostCopySetupMessage(bytes, count);
 }
 
 int16_t NodeSetting() { return Settings().node; }

@@ -17,6 +17,7 @@ namespace {
 std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 std::string pendingStandardOutput;
+std::function<void(uint8_t)> replacedEnd;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -45,8 +46,12 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void HostReplaceEnd(std::function<void(uint8_t)> end) { replacedEnd = std::move(end); }
+
 void HostEnd(uint8_t exitCode)
 {
+    if (replacedEnd)
+        replacedEnd(exitCode);
     TerminalViewUpdate();
     const bool screenShown = TerminalViewShowing();
     std::vector<std::function<void()>> actions;

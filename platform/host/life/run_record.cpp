@@ -11,9 +11,9 @@ namespace {
 
 std::vector<std::string> notes;
 std::string endReason;
-// The set-up message being handed over, and the last error message.
+// The set-up message being handed over, and the whole ones.
 std::string setupMessage;
-bool setupMessageIsError = false;
+std::vector<std::string> setupMessages;
 
 constexpr uint8_t SmallSquare = 254;
 
@@ -72,6 +72,8 @@ std::string Now()
 
 void HoldNoteForSysop(const std::string& text) { notes.push_back(text); }
 
+const std::vector<std::string>& SetupMessages() { return setupMessages; }
+
 const std::vector<std::string>& NotesForSysop() { return notes; }
 
 void RecordEndReason(const std::string& reason) { endReason = reason; }
@@ -80,17 +82,11 @@ void RecordSetupMessage(const uint8_t* bytes, uint16_t count)
 {
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t ch = bytes[i];
-        if (ch == Bel) {
-            setupMessageIsError = true;
-            continue;
-        }
         if (ch == Cr)
             continue;
         if (ch == Lf) {
-            if (setupMessageIsError)
-                RecordEndReason("set-up error:" + setupMessage);
+            setupMessages.push_back(setupMessage);
             setupMessage.clear();
-            setupMessageIsError = false;
             continue;
         }
         if (ch == SmallSquare && setupMessage.empty())
@@ -116,7 +112,10 @@ std::string RunLogLine(uint8_t exitCode, const std::string& now, const std::stri
         line += " minutes=" + std::to_string(call.minutesBefore) + "->" + std::to_string(call.minutesAfter);
     else
         line += " minutes=unchanged";
-    const std::string why = endReason.empty() ? ReasonOfExitCode(exitCode, call) : endReason;
+    std::string why = endReason.empty() ? ReasonOfExitCode(exitCode, call) : endReason;
+    // A set-up error is the last message of a start that ended at once.
+    if (endReason.empty() && exitCode == ExitNormal && !call.setUpDone && !setupMessages.empty())
+        why = "set-up error:" + setupMessages.back();
     line += " exit=" + std::to_string(exitCode) + " " + Quoted(why) + "\n";
     return line;
 }

@@ -13,9 +13,13 @@ const std::vector<std::string>& NotesForSysop();
 // Why the run ended, when the exit code alone does not tell it (a bad
 // setting, a line that cannot be opened, an ending signal): the latest wins.
 void RecordEndReason(const std::string& reason);
-// A set-up message's bytes as the core hands them over for a copy: the last
-// error among them is the end's reason.
+// A set-up message's bytes as the core hands them over for a copy (without
+// the bells of an error): the last of a start that ended at once is the
+// set-up error that ended it.
 void RecordSetupMessage(const uint8_t* bytes, uint16_t count);
+
+// Every whole set-up message of the run, without its square and line end.
+const std::vector<std::string>& SetupMessages();
 
 // The log's line for this run, LF at its end: when, node, caller, drop file,
 // line, line 8 before and after, exit code and why. `comLinks` are the COM

@@ -187,8 +187,10 @@ HostSettings ReadSettings(const SettingsFileText* file, std::string& error)
     HostSettings settings = Interpret(values, error);
     if (file != nullptr)
         settings.file = file->shownName;
-    for (const auto& [name, value] : values)
+    for (const auto& [name, value] : values) {
         settings.origins[name] = value.origin;
+        settings.values[name] = value.text;
+    }
     return settings;
 }
 

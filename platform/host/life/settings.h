@@ -26,6 +26,7 @@ struct HostSettings {
     // ("/bbs/doors/vellamore.ini:3").
     std::string file;
     std::map<std::string, std::string> origins;
+    std::map<std::string, std::string> values;
 };
 
 // The settings file named by VELLAMORE_SETTINGS, or empty for the one beside
