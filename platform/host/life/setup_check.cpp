@@ -265,10 +265,8 @@ void CheckLog()
 {
     if (problems.empty())
         Say("No problem found: a call would work.");
-    for (const Problem& problem : problems) {
-        Say("Problem: " + problem.what);
-        Say("  mend: " + problem.mend);
-    }
+    for (const Problem& problem : problems)
+        Say("Problem: " + problem.what + "; " + problem.mend);
     std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
     _exit(problems.empty() ? ExitCheckPassed : ExitCheckFailed);
