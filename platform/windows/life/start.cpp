@@ -19,6 +19,7 @@
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
 #include "platform/windows/life/message_copy.h"
+#include "platform/windows/life/settings_file.h"
 #include "platform/windows/life/windows_life.h"
 
 namespace {
@@ -96,7 +97,7 @@ void WindowsStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     // Before the first line on standard error, which may be the caller's.
     WindowsKeepStandardErrorOffTheLines(Settings().comLinks);
     if (!error.empty())
