@@ -90,8 +90,9 @@ void RunCases(const std::vector<SessionCase>& cases)
         EXPECT_EQ(result.stoppedBy, 0) << "stopped by job control";
         EXPECT_TRUE(result.ended);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
-        if (c.setUp != SetUp::MissingNodeDirectory)
+        if (c.setUp != SetUp::MissingNodeDirectory) {
             EXPECT_EQ(outcome.node, c.nodeGivenBack ? NewNode : OldNode);
+        }
         std::string error = c.standardError;
         if (const auto at = error.find("{cfg}"); at != std::string::npos)
             error.replace(at, 5, outcome.config);

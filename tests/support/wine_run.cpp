@@ -42,9 +42,19 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
     return UnderWine(tree, {VELLAMORE_WINDOWS_PROGRAM}, arguments);
 }
 
-ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker)
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker,
+                             bool shared)
 {
-    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory), std::to_string(seconds),
+    std::vector<std::string> command = {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory),
+                                        std::to_string(seconds), WindowsPath(marker)};
+    if (shared)
+        command.push_back("shared");
+    return UnderWine(tree, command, {});
+}
+
+ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker)
+{
+    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-open", WindowsPath(file), std::to_string(seconds),
                             WindowsPath(marker)},
                      {});
 }

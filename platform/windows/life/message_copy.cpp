@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/links/open_link.h"
 #include "platform/windows/api/windows_api.h"
@@ -30,6 +31,23 @@ bool IsConsole(HANDLE handle)
     return GetConsoleMode(handle, &mode) != 0;
 }
 
+// A file's volume and 128-bit identity, the information class FileIdInfo
+// that Windows 8 added; Wine answers it for the standard handles it makes
+// from a Unix program's descriptors, where GetFileInformationByHandle fails.
+struct FileIdentity {
+    ULONGLONG volume;
+    BYTE id[16];
+};
+constexpr FILE_INFO_BY_HANDLE_CLASS FileIdInfoClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+bool SameFileIdentity(HANDLE one, HANDLE other)
+{
+    FileIdentity first{}, second{};
+    return GetFileInformationByHandleEx(one, FileIdInfoClass, &first, sizeof first) &&
+           GetFileInformationByHandleEx(other, FileIdInfoClass, &second, sizeof second) &&
+           first.volume == second.volume && std::memcmp(first.id, second.id, sizeof first.id) == 0;
+}
+
 // The handle and standard error lead to one place (the console, one file):
 // the text is there once already.
 bool SamePlaceAsStandardError(HANDLE handle)
@@ -38,9 +56,10 @@ bool SamePlaceAsStandardError(HANDLE handle)
     if (handle == error || (IsConsole(handle) && IsConsole(error)))
         return true;
     BY_HANDLE_FILE_INFORMATION one{}, other{};
-    return GetFileInformationByHandle(handle, &one) && GetFileInformationByHandle(error, &other) &&
-           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
-           one.nFileIndexLow == other.nFileIndexLow;
+    if (GetFileInformationByHandle(handle, &one) && GetFileInformationByHandle(error, &other))
+        return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+               one.nFileIndexLow == other.nFileIndexLow;
+    return SameFileIdentity(handle, error);
 }
 
 bool UsableHandle(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
