@@ -29,6 +29,7 @@ CallerLineResult AttachCallerSocket(int32_t handle, CallerSocketKind kind)
     if (!link)
         return CallerLineResult::NotASocket;
     MachineAttachLink(CallerCom, std::move(link));
+    KeepStandardErrorOffTheLine(handle);
     return CallerLineResult::Attached;
 }
 
@@ -50,6 +51,6 @@ void WaitForCaller(int16_t minutes)
         // A Ctrl-Break or an end the system asked for that stopped the wait ends the
         // program now; else the line's lack of carrier ends the door.
         TakeEndRequest(true);
-        std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
+        SysopLine("vellamore: VELLAMORE_COM%d: no caller came, so the line has no carrier\n", com);
     }
 }

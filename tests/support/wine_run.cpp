@@ -60,12 +60,16 @@ ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int s
 }
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments)
+                      const std::vector<std::string>& arguments, bool errorOnLine)
 {
     const std::string dropTemplate = tree.HostPath("drop-template.txt");
     WriteFile(dropTemplate, dropText);
-    return UnderWine(tree,
-                     {VELLAMORE_WINDOWS_TEST_BBS, std::to_string(port), WindowsPath(dropTemplate),
-                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(VELLAMORE_WINDOWS_PROGRAM)},
-                     arguments);
+    std::vector<std::string> bbs = {VELLAMORE_WINDOWS_TEST_BBS};
+    if (errorOnLine)
+        bbs.push_back("--error-on-line");
+    for (const std::string& argument : {std::to_string(port), WindowsPath(dropTemplate),
+                                        WindowsPath(tree.DropDirectory() + "/" + dropFile),
+                                        WindowsPath(VELLAMORE_WINDOWS_PROGRAM)})
+        bbs.push_back(argument);
+    return UnderWine(tree, bbs, arguments);
 }

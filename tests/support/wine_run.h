@@ -28,7 +28,8 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
 // The test BBS (tests/windows/test_bbs.cpp) with the same settings: it takes
 // a caller on loopback `port`, writes R:\DROP\`dropFile` from `dropText`
 // with the caller's socket handle for every "{HANDLE}", and starts
-// vellamore.exe with `arguments`.
+// vellamore.exe with `arguments` (with `errorOnLine`, that socket as its
+// standard error too).
 // The test BBS as another door that holds the lock of `directory` (a Linux
 // path) for `seconds`, whole or `shared`, writing `marker` (a Linux path)
 // once it has it.
@@ -39,4 +40,4 @@ ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, 
 ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker);
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments);
+                      const std::vector<std::string>& arguments, bool errorOnLine = false);

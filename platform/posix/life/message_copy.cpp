@@ -1,11 +1,11 @@
 #include "platform/posix/life/message_copy.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/control_codes.h"
 #include "platform/posix/terminal/charset.h"
 #include "platform/virtual_pc/os/process.h"
+#include "platform/posix/life/standard_error.h"
 
 namespace {
 
@@ -18,16 +18,6 @@ void WriteStandardError(const std::string& text)
             return;
         written += static_cast<std::size_t>(result);
     }
-}
-
-// Standard error and `fd` lead to one place (a terminal, one log): the
-// text is there once already.
-bool SamePlaceAsStandardError(int fd)
-{
-    struct stat other{}, error{};
-    if (fstat(fd, &other) != 0 || fstat(STDERR_FILENO, &error) != 0)
-        return false;
-    return other.st_dev == error.st_dev && other.st_ino == error.st_ino;
 }
 
 // Lines end in LF; every other character is its glyph in the terminal's set.

@@ -1,6 +1,7 @@
 // The POSIX system's own start: the terminal's character set, the signals,
 // the sysop's terminal and keyboard.
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,34 +24,37 @@ bool TerminalUsedByLink()
     return StdioLinkConfigured() && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
 }
 
+// The terminal is touched only to draw the local screen, and only from
+// the terminal's foreground process group: a door that a BBS started in the
+// background, or that draws nothing, neither reads the terminal nor changes
+// its settings, so job control never stops it.
 void SetUpTerminalAndKeyboard()
 {
     const ProgramSettings& settings = Settings();
-    const bool terminal = !TerminalUsedByLink() && TerminalOpen();
+    const bool terminal = settings.screen != ScreenMode::None && !TerminalUsedByLink() && TerminalOpen();
+    const bool showScreen = terminal && TerminalInForeground();
+    if (settings.screen == ScreenMode::Tty && !terminal)
+        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
+    else if (settings.screen == ScreenMode::Tty && !showScreen)
+        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but the door runs in the background of its terminal: "
+                             "nothing is drawn\n");
 
-    bool showScreen = false;
-    if (settings.screen == ScreenMode::Tty) {
-        showScreen = terminal;
-        if (!terminal)
-            std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
-    } else if (settings.screen == ScreenMode::Default) {
-        showScreen = terminal;
-    }
-
-    const bool stdinIsKeyboard = !isatty(STDIN_FILENO) && !StdioLinkConfigured();
-    if (stdinIsKeyboard)
+    if (!isatty(STDIN_FILENO) && !StdioLinkConfigured())
         KeyboardUse(STDIN_FILENO, false);
-    else if (terminal)
+    else if (showScreen)
         KeyboardUse(TerminalFd(), true);
 
-    if (terminal && (showScreen || !stdinIsKeyboard)) {
-        TerminalEnterRaw();
-        AtProgramEnd(TerminalRestore);
+    if (!showScreen) {
+        // What the door writes for the sysop on a terminal whose tostop is
+        // set must not stop it either.
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGTTIN, SIG_IGN);
+        return;
     }
-    if (showScreen) {
-        TerminalViewStart(TerminalFd());
-        AtProgramEnd(TerminalViewStop);
-    }
+    TerminalEnterRaw();
+    AtProgramEnd(TerminalRestore);
+    TerminalViewStart(TerminalFd());
+    AtProgramEnd(TerminalViewStop);
 }
 
 // The terminal's character set is the locale's, or the one the setting names.

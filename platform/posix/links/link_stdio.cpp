@@ -92,6 +92,23 @@ private:
     bool terminalChanged_ = false;
 };
 
+// Standard input that is the door's controlling terminal while another
+// process group has it in the foreground is no line the door can take: a
+// read would stop the door (SIGTTIN) or fail, and its settings are that
+// group's.
+bool TerminalOfAnotherGroup(int fd)
+{
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground >= 0 && foreground != getpgrp();
+}
+
 } // namespace
 
-std::unique_ptr<Link> OpenStdioLink(std::string&) { return std::make_unique<StdioLink>(ChooseDescriptors()); }
+std::unique_ptr<Link> OpenStdioLink(std::string& error)
+{
+    if (TerminalOfAnotherGroup(STDIN_FILENO)) {
+        error = "standard input is the door's terminal, and the door runs in the background of it";
+        return nullptr;
+    }
+    return std::make_unique<StdioLink>(ChooseDescriptors());
+}

@@ -24,6 +24,8 @@ bool TerminalOpen()
 
 int TerminalFd() { return terminalFd; }
 
+bool TerminalInForeground() { return terminalFd >= 0 && tcgetpgrp(terminalFd) == getpgrp(); }
+
 void TerminalEnterRaw()
 {
     if (terminalFd < 0 || rawMode)

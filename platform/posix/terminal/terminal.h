@@ -6,6 +6,10 @@
 // Opens /dev/tty; false when the process has no controlling terminal.
 bool TerminalOpen();
 int TerminalFd();
+// Whether the door's process group is the terminal's foreground one. From
+// a background group a read stops the door (SIGTTIN), and so does a change
+// of the terminal's settings (SIGTTOU): the terminal is then not the door's.
+bool TerminalInForeground();
 void TerminalEnterRaw();
 // Restores the mode and writes the restore text; safe in a signal handler.
 void TerminalRestore();

@@ -43,9 +43,9 @@ void FinishProgram(uint8_t exitCode)
     // directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
-        std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+        SysopLine("vellamore: %s\n", missing.c_str());
     WriteRunLog(exitCode);
     for (const std::string& note : NotesForSysop())
-        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
+        SysopLine("vellamore: %s\n", note.c_str());
     ExitNow(exitCode);
 }

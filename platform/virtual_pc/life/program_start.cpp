@@ -20,7 +20,7 @@ std::vector<std::string> programArguments;
 
 void RefuseComSetting(int com, const std::string& error)
 {
-    std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    SysopLine("vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
     RecordEndReason("VELLAMORE_COM" + std::to_string(com) + ": " + error);
     FinishProgram(ExitBadSetting);
 }
@@ -30,8 +30,7 @@ void ReportDroppedBytes()
 {
     for (int com = 1; com <= ComCount; ++com)
         if (const uint64_t dropped = MachineReceivedBytesDropped(com))
-            std::fprintf(stderr,
-                         "vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
+            SysopLine("vellamore: VELLAMORE_COM%d: %llu bytes the caller sent were dropped, more than a second "
                          "of the line's rate\n",
                          com, static_cast<unsigned long long>(dropped));
 }
@@ -44,7 +43,7 @@ bool EndWaits() { return PendingEndRequest(true) != EndRequest::None; }
 
 void RefuseSetting(const std::string& error)
 {
-    std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    SysopLine("vellamore: %s\n", error.c_str());
     RecordEndReason(error);
     FinishProgram(ExitBadSetting);
 }
@@ -54,6 +53,8 @@ void StartProgram(const std::vector<std::string>& arguments)
     programArguments = arguments;
     std::string error;
     SetSettings(LoadSettings(arguments, error));
+    // Before the first line on standard error, which may be the caller's.
+    KeepStandardErrorOffTheLines(Settings().comLinks);
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);
@@ -69,7 +70,7 @@ void StartProgram(const std::vector<std::string>& arguments)
     if (!dump.empty())
         AtProgramEnd([dump] {
             if (!VideoMemoryWriteDump(dump.c_str()))
-                std::fprintf(stderr, "vellamore: cannot write the screen dump %s\n", dump.c_str());
+                SysopLine("vellamore: cannot write the screen dump %s\n", dump.c_str());
         });
 }
 

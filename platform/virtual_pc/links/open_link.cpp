@@ -190,3 +190,23 @@ std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, G
         link = WrapInTelnet(std::move(link));
     return WrapInModemBuffer(std::move(link));
 }
+
+HeldLine HeldLineOf(const std::string& setting)
+{
+    std::string base, rest, error;
+    LinkOptions options;
+    HeldLine held;
+    if (!ReadOptions(setting, base, options, error))
+        return held;
+    unsigned long fd = 0;
+    if (base == "stdio") {
+        held.kind = HeldLine::Kind::StandardIo;
+    } else if (TakePrefix(base, FdPrefix, rest) && ParseNumber(rest, HighestDescriptor, fd)) {
+        held.kind = HeldLine::Kind::Descriptor;
+        held.descriptor = static_cast<int>(fd);
+    } else if (TakePrefix(base, TtyPrefix, rest) && !rest.empty()) {
+        held.kind = HeldLine::Kind::Device;
+        held.device = rest;
+    }
+    return held;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The process on its operating system: the system's own steps of the start,
 // standard output and error, and the exit. Each system room defines them.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ void CopyMessageToStandardError(const uint8_t* bytes, uint16_t count);
 bool CheckingSetUp();
 // The socket a DOOR32.SYS handed over, for the check to look at.
 void NoteCallerSocketForCheck(int handle, bool telnet);
+
+// A BBS that gives the door its caller's line as standard error as well
+// would show the caller every line written there for the sysop: such a
+// standard error takes nothing from the door from then on. The line is one
+// that a COM setting names and the process holds already (stdio, fd:N,
+// tty:DEVICE), or the socket `handle` that DOOR32.SYS hands down.
+void KeepStandardErrorOffTheLines(const std::array<std::string, 4>& comLinks);
+void KeepStandardErrorOffTheLine(int handle);
+// A line for the sysop on standard error now, as printf formats it
+// ("vellamore: ..." and its line end); nothing when standard error is the
+// caller's line.
+void SysopLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Ends the process with `exitCode`, its output flushed.
 [[noreturn]] void ExitNow(uint8_t exitCode);

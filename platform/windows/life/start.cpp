@@ -10,6 +10,7 @@
 #include "platform/windows/console/console_keyboard.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/console/control_events.h"
+#include "platform/windows/life/message_copy.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void SetUpConsole()
         return;
     }
     if (settings.screen == ScreenMode::Tty)
-        std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no console to draw on\n");
+        SysopLine("vellamore: VELLAMORE_SCREEN=tty, but there is no console to draw on\n");
 }
 
 } // namespace
