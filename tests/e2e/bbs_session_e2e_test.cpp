@@ -142,6 +142,44 @@ TEST(BbsSession, InTheForegroundTheDefaultScreenIsDrawnOnTheTerminal)
     EXPECT_EQ(outcome.node, NewNode);
 }
 
+// The caller on a pty of his own as standard input and output, while the
+// sysop's terminal controls the door: the local screen is drawn there, and
+// the caller gets exactly the call's bytes.
+TEST(BbsSession, AStdioCallerOnHisOwnPtyLeavesTheControllingTerminalToTheLocalScreen)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, OldNode);
+    tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
+    for (const char* screen : {"tty", ""}) {
+        SCOPED_TRACE(*screen ? "VELLAMORE_SCREEN=tty" : "the default screen");
+        tree.WriteUserInfo(1, OldNode);
+        SessionRun run;
+        run.arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
+        run.environment = {"PATH=/usr/bin:/bin",
+                           "TERM=xterm",
+                           "LC_ALL=C",
+                           "VELLAMORE_DRIVE_R=" + tree.root(),
+                           "VELLAMORE_COM1=stdio",
+                           std::string("LD_PRELOAD=") + FakeTimeLibrary,
+                           "FAKETIME=@2026-12-22 10:47:00",
+                           "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                           "FAKETIME_NO_CACHE=1"};
+        if (*screen)
+            run.environment.push_back(std::string("VELLAMORE_SCREEN=") + screen);
+        run.callerOnOwnPty = true;
+        const SessionResult result = RunInPtySession(run);
+
+        EXPECT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.caller, AnsiCall());
+        EXPECT_NE(result.terminal.find("Vellamore"), std::string::npos) << "the local screen is not drawn";
+        EXPECT_EQ(tree.UserInfoLines(1), NewNode);
+        EXPECT_EQ(result.settingsAfter, result.settingsBefore) << "the terminal's settings";
+    }
+}
+
 // The caller's pty as all three standard streams: the caller gets exactly
 // what a call sends, for a normal run, a set-up error (the port is never
 // opened: nothing) and a run-time error of the give-back (no report, no

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "tests/support/door_call.h"
 
@@ -35,8 +36,8 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts)
 
 // In the forked leader: a session on the pty, the door in its process
 // group or a group of its own, and the door's end on `report`.
-[[noreturn]] void LeadSession(const SessionRun& run, int slave, int error, int report, char* const* argv,
-                              char* const* envp)
+[[noreturn]] void LeadSession(const SessionRun& run, int slave, int callerSlave, int error, int report,
+                              char* const* argv, char* const* envp)
 {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
@@ -44,8 +45,9 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts)
     if (door == 0) {
         if (run.background)
             setpgid(0, 0);
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
+        const int line = run.callerOnOwnPty ? callerSlave : slave;
+        dup2(line, STDIN_FILENO);
+        dup2(line, STDOUT_FILENO);
         dup2(run.errorOnTerminal ? slave : error, STDERR_FILENO);
         execve(argv[0], argv, envp);
         _exit(127);
@@ -75,14 +77,17 @@ std::string SettingsOf(const std::string& terminal) { return RunCommand("stty -g
 SessionResult RunInPtySession(const SessionRun& run)
 {
     SessionResult result;
-    int master = -1, slave = -1;
+    int master = -1, slave = -1, callerMaster = -1, callerSlave = -1;
     int error[2], report[2];
     char name[256] = {};
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0 || pipe2(error, O_CLOEXEC) != 0 ||
         pipe2(report, O_CLOEXEC) != 0)
         return result;
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    if (run.callerOnOwnPty && openpty(&callerMaster, &callerSlave, nullptr, nullptr, nullptr) != 0)
+        return result;
+    for (int fd : {master, slave, callerMaster, callerSlave})
+        if (fd >= 0)
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (run.stopOnBackgroundWrite) {
         termios mode{};
         tcgetattr(slave, &mode);
@@ -95,7 +100,7 @@ SessionResult RunInPtySession(const SessionRun& run)
 
     const pid_t leader = fork();
     if (leader == 0)
-        LeadSession(run, slave, error[1], report[1], argv.data(), envp.data());
+        LeadSession(run, slave, callerSlave, error[1], report[1], argv.data(), envp.data());
     close(error[1]);
     close(report[1]);
 
@@ -110,10 +115,18 @@ SessionResult RunInPtySession(const SessionRun& run)
             kill(leader, SIGKILL);
             break;
         }
-        pollfd fds[3] = {{master, POLLIN, 0}, {errorFd, POLLIN, 0}, {reported ? -1 : report[0], POLLIN, 0}};
-        if (poll(fds, 3, 100) < 0 && errno != EINTR)
+        pollfd fds[4] = {{master, POLLIN, 0},
+                         {errorFd, POLLIN, 0},
+                         {reported ? -1 : report[0], POLLIN, 0},
+                         {callerMaster, POLLIN, 0}};
+        if (poll(fds, 4, 100) < 0 && errno != EINTR)
             break;
         char buffer[4096];
+        if (fds[3].revents & POLLIN) {
+            const ssize_t got = read(callerMaster, buffer, sizeof buffer);
+            if (got > 0)
+                result.caller.append(buffer, static_cast<std::size_t>(got));
+        }
         if (fds[0].revents & POLLIN) {
             const ssize_t got = read(master, buffer, sizeof buffer);
             if (got > 0)
@@ -134,20 +147,22 @@ SessionResult RunInPtySession(const SessionRun& run)
                 break;
         }
     }
-    // What the door wrote last is still in the pty.
-    for (;;) {
-        pollfd entry{master, POLLIN, 0};
-        char buffer[4096];
-        if (poll(&entry, 1, 0) <= 0 || !(entry.revents & POLLIN))
-            break;
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        result.terminal.append(buffer, static_cast<std::size_t>(got));
+    // What the door wrote last is still in the ptys.
+    for (auto [fd, bytes] : {std::pair{master, &result.terminal}, std::pair{callerMaster, &result.caller}}) {
+        for (;;) {
+            pollfd entry{fd, POLLIN, 0};
+            char buffer[4096];
+            if (fd < 0 || poll(&entry, 1, 0) <= 0 || !(entry.revents & POLLIN))
+                break;
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            bytes->append(buffer, static_cast<std::size_t>(got));
+        }
     }
     waitpid(leader, nullptr, 0);
     result.settingsAfter = SettingsOf(name);
-    for (int fd : {master, slave, errorFd, report[0]})
+    for (int fd : {master, slave, callerMaster, callerSlave, errorFd, report[0]})
         if (fd >= 0)
             close(fd);
     result.ended = reported && end.stoppedBy == 0 && end.exitCode >= 0;

@@ -17,6 +17,9 @@ struct SessionRun {
     bool errorOnTerminal = false;
     // The terminal's tostop flag: a background write to it stops the writer.
     bool stopOnBackgroundWrite = false;
+    // Standard input and output on a second pty, the caller's, while the
+    // session's pty stays the door's controlling terminal, the sysop's.
+    bool callerOnOwnPty = false;
 };
 
 struct SessionResult {
@@ -24,6 +27,7 @@ struct SessionResult {
     int exitCode = -1;
     int stoppedBy = 0;   // the signal that stopped the door (it was then killed)
     std::string terminal; // every byte the door put on the pty
+    std::string caller;   // every byte on the caller's own pty
     std::string standardError; // the pipe's, when standard error is not the pty
     std::string settingsBefore, settingsAfter; // the pty's termios, stty -g
 };

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/life/end_signals.h"
@@ -18,10 +19,16 @@
 
 namespace {
 
-// The terminal belongs to the caller when the stdio link runs on it.
+// The descriptor is the door's controlling terminal: only that one tells
+// its session.
+bool IsControllingTerminal(int fd) { return isatty(fd) && tcgetsid(fd) != -1; }
+
+// The controlling terminal belongs to the caller when the stdio link runs
+// on it. A stdio link on another terminal (the caller's pty, while the
+// sysop's terminal controls the door) leaves it to the local screen.
 bool TerminalUsedByLink()
 {
-    return StdioLinkConfigured() && (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO));
+    return StdioLinkConfigured() && (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO));
 }
 
 // The terminal is touched only to draw the local screen, and only from
