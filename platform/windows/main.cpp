@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
-#include "platform/windows/life/windows_life.h"
+#include "platform/core_entries.h"
+#include "platform/virtual_pc/life/program.h"
 
 int main(int argc, char** argv)
 {
-    WindowsStart(std::vector<std::string>(argv + 1, argv + argc));
+    StartProgram(std::vector<std::string>(argv + 1, argv + argc));
     RunDoor();
 }

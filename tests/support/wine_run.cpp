@@ -77,18 +77,22 @@ ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int s
 
 ProgramRun WineBbsRunOf(const WindowsWidth& bbs, const std::string& door, const BbsTree& tree, uint16_t port,
                         const std::string& dropFile, const std::string& dropText,
-                        const std::vector<std::string>& arguments)
+                        const std::vector<std::string>& arguments, bool errorOnLine)
 {
     const std::string dropTemplate = tree.HostPath("drop-template.txt");
     WriteFile(dropTemplate, dropText);
-    return UnderWine(tree, bbs,
-                     {bbs.testBbs, std::to_string(port), WindowsPath(dropTemplate),
-                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(door)},
-                     arguments);
+    std::vector<std::string> command = {bbs.testBbs};
+    if (errorOnLine)
+        command.push_back("--error-on-line");
+    for (const std::string& argument : {std::to_string(port), WindowsPath(dropTemplate),
+                                        WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(door)})
+        command.push_back(argument);
+    return UnderWine(tree, bbs, command, arguments);
 }
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments)
+                      const std::vector<std::string>& arguments, bool errorOnLine)
 {
-    return WineBbsRunOf(WindowsUnderTest(), WindowsUnderTest().door, tree, port, dropFile, dropText, arguments);
+    return WineBbsRunOf(WindowsUnderTest(), WindowsUnderTest().door, tree, port, dropFile, dropText, arguments,
+                        errorOnLine);
 }

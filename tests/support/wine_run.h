@@ -53,11 +53,12 @@ ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int s
 // The test BBS (tests/windows/test_bbs.cpp) with the same settings: it takes
 // a caller on loopback `port`, writes R:\DROP\`dropFile` from `dropText`
 // with the caller's socket handle for every "{HANDLE}", and starts
-// vellamore.exe with `arguments`.
+// vellamore.exe with `arguments` (with `errorOnLine`, that socket as its
+// standard error too).
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments);
+                      const std::vector<std::string>& arguments, bool errorOnLine = false);
 // The same with the test BBS of `bbs` starting the door program `door` (a
 // Linux path): a 64-bit BBS starting the 32-bit door.
 ProgramRun WineBbsRunOf(const WindowsWidth& bbs, const std::string& door, const BbsTree& tree, uint16_t port,
                         const std::string& dropFile, const std::string& dropText,
-                        const std::vector<std::string>& arguments);
+                        const std::vector<std::string>& arguments, bool errorOnLine = false);

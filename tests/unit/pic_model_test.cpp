@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/pc/pic_model.h"
+#include "platform/virtual_pc/pc/pic_model.h"
 #include "platform/pic_registers.h"
 #include "tests/support/case_names.h"
 

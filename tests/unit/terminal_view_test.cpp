@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/terminal/terminal_view.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/terminal/terminal_view.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/pc/byte_fifo.h"
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/pc/byte_fifo.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/uart_registers.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scripted_link.h"

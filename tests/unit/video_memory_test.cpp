@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(VideoMemory, WritesATextOverExactlyItsCellsAndMarksAChangeOnlyWhenACellDiff
         for (uint16_t i = 0; i < ScreenCells; ++i) {
             const bool inText = write.stored && i >= write.index && i < write.index + write.count;
             const uint16_t expected = inText ? MakeCell(chars[i - write.index], TextAttribute) : PatternCell(i);
-            ASSERT_EQ(HostVideo().cells[i], expected) << "cell " << i;
+            ASSERT_EQ(VideoMemoryState().cells[i], expected) << "cell " << i;
         }
 
         VideoMemoryWriteText(write.index, chars.data(), write.count, TextAttribute);
@@ -113,7 +113,7 @@ TEST(VideoMemory, MarksAChangeWhereverInTheRunItsOneChangedCellIs)
 
         EXPECT_TRUE(VideoMemoryTakeChange());
         const uint16_t expected = c.store == Store::Text ? MakeCell(chars[c.changed], TextAttribute) : blank;
-        EXPECT_EQ(HostVideo().cells[Index + c.changed], expected);
+        EXPECT_EQ(VideoMemoryState().cells[Index + c.changed], expected);
     }
 }
 

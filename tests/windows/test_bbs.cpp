@@ -4,11 +4,12 @@
 // ends, the BBS has the line back: it sends its own line to the caller,
 // hangs up and ends with the door's exit code.
 //
-//   test_bbs.exe PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]
+//   test_bbs.exe [--error-on-line] PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]
 //
 // TEMPLATE's text goes to DROPFILE with every "{HANDLE}" replaced by the
 // handle's number. The handle is the accepted socket duplicated as an
-// inheritable handle, as Windows BBSes hand it down.
+// inheritable handle, as Windows BBSes hand it down. With --error-on-line
+// the same handle is the door's standard error too.
 //
 //   test_bbs.exe --hold-lock DIRECTORY SECONDS MARKER [shared]
 //
@@ -118,6 +119,12 @@ int main(int argc, char** argv)
         return HoldLock(argv[2], std::atoi(argv[3]), argv[4], argc == 6 && std::string(argv[5]) == "shared");
     if (argc == 5 && std::string(argv[1]) == "--hold-open")
         return HoldOpen(argv[2], std::atoi(argv[3]), argv[4]);
+    const bool errorOnLine = argc > 1 && std::string(argv[1]) == "--error-on-line";
+    if (errorOnLine) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: test_bbs PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]\n");
         return SetUpFailed;
@@ -149,6 +156,12 @@ int main(int argc, char** argv)
     std::string command = Quoted(argc, argv, 4);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
+    if (errorOnLine) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = inherited;
+    }
     PROCESS_INFORMATION door{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door))
         return Fail("starting the door");

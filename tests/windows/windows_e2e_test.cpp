@@ -129,6 +129,25 @@ TEST(WindowsDoor, The64BitBbsHandsTheCallersSocketToThe32BitDoor)
     ASSERT_TRUE(windows.screen.valid());
 }
 
+// A BBS that gives the door the caller's socket as its standard error too:
+// a run-time error of the give-back (the node's directory is missing) puts
+// neither the report's copy nor the missing-path note on the caller's line.
+TEST(WindowsDoor, AStandardErrorThatIsTheCallersSocketGetsNothingMeantForTheSysop)
+{
+    BbsTree tree;
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    auto caller = ScriptedCaller::DialingTheDoor({});
+    ProgramRun run = WineBbsRun(tree, static_cast<uint16_t>(ListenPort(caller->Setting())), "DOOR32.SYS",
+                                Door32Sys("{HANDLE}"), {"R:\\DOOR.CFG"}, true);
+    run.fakeTime = DoorTime;
+    const ProgramResult result = RunVellamore(run);
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 3) << result.standardError;
+    EXPECT_EQ(result.standardOutput.rfind("Runtime error 003 at ", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(caller->Received(), TelnetOpening + AnsiCall() + BackAtTheBbs);
+}
+
 TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
 {
     const std::vector<CallerStep> script = {Answer("RIPSCRIP015410"),
