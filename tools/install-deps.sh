@@ -6,13 +6,14 @@ packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenc
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows programs, cross-compiled for 64 and 32 bits, and Wine for both to run them in the tests.
 packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 wine32:i386"
-# faketime also for the 32-bit Wine.
-packages="$packages libfaketime:i386"
+# faketime also for the 32-bit Wine, and the C compiler of the forwarder that
+# brings its 64-bit-time clock calls to faketime (tests/support/time64_shim/).
+packages="$packages libfaketime:i386 gcc-i686-linux-gnu"
 # The Linux program for ARM boards (64-bit and 32-bit hard-float), and qemu-user to test it
 # on those architectures' own C library (with the character sets iconv loads).
 packages="$packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libc6:arm64 libc6:armhf"
-# The release: the door ZIPs and the source archive.
-packages="$packages zip unzip git xz-utils"
+# The release: the door ZIPs unpacked in the tests, and the source archive.
+packages="$packages unzip git"
 # The sysop's terminal in a UTF-8 and a Latin-1 locale; the telnet client the README's callers use.
 packages="$packages locales telnet"
 # The Latin-1 locale the tests use. It goes into /etc/locale.gen, so that
