@@ -19,6 +19,8 @@ set(VELLAMORE_ARM_ARCHITECTURES "arm64|aarch64-linux-gnu|qemu-aarch64|a64" "armh
 # group, the controlling terminal) where qemu-user stands in between.
 set(VELLAMORE_QEMU_E2E_TESTS startup_e2e_test drop_files_e2e_test door32_e2e_test give_back_e2e_test
   serial_line_e2e_test)
+# Their cases that run the DOS door in DOSBox, which has no ARM program in it.
+set(VELLAMORE_QEMU_E2E_NATIVE_ONLY -Door32OnDos.*)
 
 file(GLOB ARM_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)
 foreach(architecture IN LISTS VELLAMORE_ARM_ARCHITECTURES)
@@ -80,6 +82,7 @@ foreach(architecture IN LISTS VELLAMORE_ARM_ARCHITECTURES)
   foreach(test_name IN LISTS VELLAMORE_QEMU_E2E_TESTS)
     add_dependencies(${test_name} vellamore_${arch})
     gtest_discover_tests(${test_name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES TEST_PREFIX ${test_prefix}. DISCOVERY_MODE PRE_TEST
+      TEST_FILTER ${VELLAMORE_QEMU_E2E_NATIVE_ONLY}
       PROPERTIES LABELS qemu TIMEOUT 180
       ENVIRONMENT "VELLAMORE_TEST_DOOR=${emulator_words} -U LD_PRELOAD ${arch_dir}/vellamore")
   endforeach()
