@@ -17,5 +17,11 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count);
 // whose local screen is always there drops it.
 void CopySetupMessage(const uint8_t* bytes, uint16_t count);
 
+// One line for the sysop's log on standard error, without its line end,
+// which the platform adds: what the door mended that it found amiss. A
+// platform whose local screen is the terminal writes it once the terminal
+// is given back.
+void WriteStandardErrorLine(const uint8_t* bytes, uint16_t count);
+
 // Gives back what the platform took over at start and ends the process.
 [[noreturn]] void ExitProcess(uint8_t exitCode);

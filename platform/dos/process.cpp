@@ -2,6 +2,7 @@
 // (so "VELLAMOR door.cfg > out.txt" captures it) and the end.
 #include "platform/process.h"
 
+#include "base/control_codes.h"
 #include "platform/dos/dos_services.h"
 
 namespace {
@@ -21,20 +22,48 @@ void GetArgument(uint8_t index, String& argument)
     argument.Append(PrefixByte(DosArgumentStart[index - 1]), DosArgumentLength[index - 1]);
 }
 
-void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
+namespace {
+
+void WriteHandle(uint16_t handle, const uint8_t* bytes, uint16_t count)
 {
     // A write of 0 bytes would cut a redirected file.
     if (count == 0)
         return;
     Dos::Call call;
     call.ax = static_cast<uint16_t>(Dos::WriteFile << 8);
-    call.bx = Dos::StandardOutput;
+    call.bx = handle;
     call.cx = count;
     call.dx = Dos::Offset(bytes);
     (void)Dos::Int21(call);
 }
 
+} // namespace
+
+void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { WriteHandle(Dos::StandardOutput, bytes, count); }
+
+namespace {
+
+// Standard error is the console under DOS: the line waits for the end, when
+// the door's screen is done with and the cursor stands on row 24.
+constinit String pendingErrorLine;
+
+} // namespace
+
+void WriteStandardErrorLine(const uint8_t* bytes, uint16_t count)
+{
+    pendingErrorLine.Clear();
+    pendingErrorLine.Append(bytes, count);
+}
+
 // The PC's own screen shows every set-up message.
 void CopySetupMessage(const uint8_t*, uint16_t) {}
 
-void ExitProcess(uint8_t exitCode) { DosExit(exitCode); }
+void ExitProcess(uint8_t exitCode)
+{
+    if (!pendingErrorLine.Empty()) {
+        static constexpr uint8_t LineEnd[] = {Cr, Lf};
+        WriteHandle(Dos::StandardError, pendingErrorLine.chars, pendingErrorLine.length);
+        WriteHandle(Dos::StandardError, LineEnd, sizeof LineEnd);
+    }
+    DosExit(exitCode);
+}

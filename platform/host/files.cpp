@@ -27,3 +27,6 @@ uint16_t FileClose(FileHandle handle) { return DriveClose(handle); }
 uint16_t FileErase(const String& name) { return DriveErase(name); }
 
 uint16_t FileRename(const String& from, const String& to) { return DriveRename(from, to); }
+
+// An unlink frees the name at once: nothing is ever left aside.
+uint16_t FileSettleAside(const String&, AsideCopy) { return DosError::FileNotFound; }

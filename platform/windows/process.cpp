@@ -23,6 +23,11 @@ void GetArgument(uint8_t index, String& argument)
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { WindowsHoldStandardOutput(bytes, count); }
 
+void WriteStandardErrorLine(const uint8_t* bytes, uint16_t count)
+{
+    WindowsHoldStandardErrorLine(std::string(reinterpret_cast<const char*>(bytes), count));
+}
+
 void CopySetupMessage(const uint8_t* bytes, uint16_t count) { WindowsCopySetupMessage(bytes, count); }
 
 // The end shows the screen a last time (life/end.cpp).

@@ -192,8 +192,7 @@ TEST(Startup, CtrlBreakEndsWithExitCode255AfterTheShutdown)
     const std::string before = ReadFile(tree.UserInfoPath(1));
     ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
     run.standardInput = "JOHN SMITH\n";
-    run.signal = SIGINT;
-    run.signalAfter = std::chrono::milliseconds(1500); // during the title
+    run.signal = SIGINT; // once the name is read: during the title
     const ProgramResult result = RunVellamore(run);
     EXPECT_EQ(result.exitCode, 255);
     const ScreenImage screen = tree.Screen();

@@ -265,7 +265,6 @@ CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
     if (c.ctrlC && !c.caller) {
         run.closeStandardInput = false;
         run.signal = SIGINT;
-        run.signalAfter = std::chrono::milliseconds(1500);
     }
     const ProgramResult result = RunVellamore(run);
     CaseRun seen;

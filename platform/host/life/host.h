@@ -29,6 +29,10 @@ void HostAtExit(std::function<void()> action);
 // with that screen.
 void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count);
 
+// A line for standard error, written at the end after the standard output
+// held back, for the same reason.
+void HostHoldStandardErrorLine(const std::string& line);
+
 // Runs the end actions, writes the standard output held back and ends the
 // process with `exitCode`.
 [[noreturn]] void HostEnd(uint8_t exitCode);

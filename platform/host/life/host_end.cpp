@@ -16,6 +16,7 @@ namespace {
 std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 std::string pendingStandardOutput;
+std::string pendingStandardError;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -44,6 +45,8 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void HostHoldStandardErrorLine(const std::string& line) { pendingStandardError += line + "\n"; }
+
 void HostEnd(uint8_t exitCode)
 {
     TerminalViewUpdate();
@@ -53,6 +56,7 @@ void HostEnd(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput(screenShown);
+    std::fputs(pendingStandardError.c_str(), stderr);
     // A run-time "path not found" names a DOS path; the sysop needs the host
     // directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();

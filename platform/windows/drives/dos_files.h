@@ -6,6 +6,7 @@
 
 #include "base/short_string.h"
 #include "platform/file_codes.h"
+#include "platform/files.h"
 
 uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle);
 uint16_t DriveCreate(const String& name, FileHandle& handle);
@@ -16,3 +17,4 @@ uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length);
 uint16_t DriveClose(FileHandle handle);
 uint16_t DriveErase(const String& name);
 uint16_t DriveRename(const String& from, const String& to);
+uint16_t DriveSettleAside(const String& name, AsideCopy what);

@@ -15,6 +15,7 @@ namespace {
 
 std::vector<std::function<void()>> exitActions;
 std::string pendingStandardOutput;
+std::string pendingStandardError;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -42,6 +43,8 @@ void WindowsHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void WindowsHoldStandardErrorLine(const std::string& line) { pendingStandardError += line + "\n"; }
+
 void WindowsEnd(uint8_t exitCode)
 {
     ConsoleViewUpdate();
@@ -51,6 +54,7 @@ void WindowsEnd(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput(screenShown);
+    std::fputs(pendingStandardError.c_str(), stderr);
     // A run-time "path not found" names a DOS path; the sysop needs the
     // Windows directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();
