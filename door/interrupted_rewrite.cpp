@@ -96,11 +96,11 @@ uint16_t FinishInterruptedRewrite(const String& userInfoPath, const String& temp
             return FileExists(userInfoPath) ? 0 : error;
         // The old file's copy aside (if the erase left one) is older than this.
         (void)FileSettleAside(userInfoPath, AsideCopy::Erase);
-        Note(node, "a rewrite cut short after its erase was finished: tnew.dat became userinfo.dat");
+        Note(node, "rewrite cut short finished: tnew.dat became userinfo.dat");
         return 0;
     }
     if (FileSettleAside(userInfoPath, AsideCopy::PutBack) != 0)
         return DosError::FileNotFound;
-    Note(node, "a rewrite cut short was undone: tnew.dat was not whole, the old userinfo.dat was put back");
+    Note(node, "rewrite cut short undone: the old userinfo.dat put back");
     return 0;
 }

@@ -261,8 +261,9 @@ TEST(GiveBackFaults, TheCallAfterAKillAtAnyStepFindsACompleteNodeAndGivesBackOnT
         // 20 minutes, 32 given back by the killed run if it got that far, 45 by this one.
         EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), JoinCrLf(NodeFile(givenBack[i] ? "97" : "65")));
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        const bool noted = next[i].standardError.find("vellamore: node 1: a rewrite cut short after its erase was "
-                                                      "finished: tnew.dat became userinfo.dat\n") != std::string::npos;
+        const bool noted = next[i].standardError.find(
+                               "vellamore: node 1: rewrite cut short finished: tnew.dat became userinfo.dat\n") !=
+                           std::string::npos;
         EXPECT_EQ(noted, leftUnderTemporaryName[i]) << next[i].standardError;
     }
 }

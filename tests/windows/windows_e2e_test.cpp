@@ -237,6 +237,51 @@ TEST(WindowsDoor, ANodeDirectoryLockedThroughoutTheWaitIsAccessDeniedAndTheNodeF
     EXPECT_EQ(tree.UserInfoLines(1), UserInfo());
 }
 
+// A node left by a door ended between the two name changes of its rewrite:
+// the new file whole under its temporary name, the old one perhaps still
+// under the erase's name aside. The next call finishes that rewrite (on to
+// the whole new file, or back to the old one when the new one was cut) and
+// gives back its own minutes on top; no aside copy is left behind.
+TEST(WindowsDoor, ANodeLeftBetweenTheEraseAndTheRenameIsFinishedByTheNextCall)
+{
+    const std::string whole = JoinCrLf(NumberedUserInfo("10:15", "52"));
+    struct Case {
+        std::string name;
+        std::string temp;
+        bool aside;
+        std::string minutes;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"whole new file", whole, false, "84", "tnew.dat became userinfo.dat"},
+        {"whole new file, old one aside", whole, true, "84", "tnew.dat became userinfo.dat"},
+        {"cut new file, old one aside", whole.substr(0, 50), true, "52", "the old userinfo.dat put back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree.WriteUserInfo(1, UserInfo());
+        const std::string aside = tree.UserInfoPath(1) + ".4242.del";
+        if (c.aside)
+            ASSERT_EQ(std::rename(tree.UserInfoPath(1).c_str(), aside.c_str()), 0);
+        else
+            std::remove(tree.UserInfoPath(1).c_str());
+        WriteFile(tree.TempFilePath(1), c.temp);
+        ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+        local.fakeTime = DoorTime;
+        local.standardInput = "JOHN SMITH\r\n";
+        const ProgramResult result = RunVellamore(local);
+        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        EXPECT_EQ(tree.UserInfoLines(1), NumberedUserInfo("10:15", c.minutes));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        EXPECT_FALSE(FileExistsOnHost(aside));
+        EXPECT_NE(result.standardError.find("vellamore: node 1: rewrite cut short "), std::string::npos)
+            << result.standardError;
+        EXPECT_NE(result.standardError.find(c.note), std::string::npos) << result.standardError;
+    }
+}
+
 // The cases that the DOS and the Linux door share (the seven drop-file
 // families, the local logon, the set-up errors, Ctrl-C); the break key is
 // the DOS BIOS's, which Windows has not.
