@@ -24,7 +24,8 @@ constexpr UsageItem Settings[] = {
     {"VELLAMORE_COMn", "the line behind COMn (1 to 4): none, stdio, tcp:HOST:PORT, listen:[HOST:]PORT, fd:N, "
                        "pty, tty:DEVICE"},
     {",telnet", "after a socket link: the line speaks telnet"},
-    {",timeout=S", "after tcp: a dial that nobody answers gives up after S seconds (1 to 86400; 5 without it)"},
+    {",timeout=S", "after tcp: a dial that nobody answers gives up after S seconds (1 to 86400; 5 without it); "
+                   "after listen: or pty the wait for the caller lasts S seconds"},
     {",irq=N", "wires the UART to IRQ N (2 to 15) instead of the port's standard one"},
     {"VELLAMORE_SCREEN", "tty (draw the local screen on the terminal) or none; tty when there is a terminal "
                          "that no link uses"},
