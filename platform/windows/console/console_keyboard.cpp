@@ -83,6 +83,11 @@ KeyboardRead ReadConsoleKey(uint8_t& key)
 // Linux writes it) or in CR LF (as Windows does), and DEL is a backspace.
 KeyboardRead ReadInputByte(uint8_t& key)
 {
+    // Standard input is read from the first key the door asks for on, not
+    // before: what a BBS or a script has written there waits in the pipe
+    // until the door waits for it.
+    if (inputReader == nullptr)
+        inputReader = std::make_unique<PipeReader>(input);
     if (inputReader->Take(&key, 1) == 0) {
         if (inputReader->Ended())
             return KeyboardRead::EndOfInput;
@@ -119,7 +124,6 @@ void KeyboardChooseSource(bool inputIsFree)
     if (!inputIsFree)
         return;
     source = KeyboardSource::Input;
-    inputReader = std::make_unique<PipeReader>(input);
 }
 
 bool KeyboardPresent() { return source != KeyboardSource::None; }

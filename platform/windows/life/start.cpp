@@ -91,13 +91,15 @@ void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 
 void WindowsStart(const std::vector<std::string>& arguments)
 {
+    // First of all: a Ctrl-C from the first instant on is a Ctrl-Break that
+    // the door takes, never Windows's end of the process.
+    InstallConsoleControlHandler();
     programArguments = arguments;
     std::string error;
     SetSettings(ReadSettingsFromEnvironment(error));
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);
-    InstallConsoleControlHandler();
     StartTimerResolution();
     StartWinSock();
     SetUpConsole();
