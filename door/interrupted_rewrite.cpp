@@ -15,11 +15,11 @@ constexpr uint8_t MinutesFigureLimit = 6;
 
 void Note(int16_t node, const char* what)
 {
-    String line = String::From("vellamore: node ");
+    String line = String::From("node ");
     AppendDecimal(line, node);
     line.Append(": ");
     line.Append(what);
-    WriteStandardErrorLine(line.chars, line.length);
+    NoteForSysop(line);
 }
 
 // The scan of a node file: where it stands, and what it has seen so far.

@@ -7,6 +7,7 @@
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/message_copy.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/test_hooks.h"
 #include "platform/host/terminal/terminal_view.h"
@@ -16,7 +17,7 @@ namespace {
 std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 std::string pendingStandardOutput;
-std::string pendingStandardError;
+std::function<void(uint8_t)> replacedEnd;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -45,10 +46,12 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-void HostHoldStandardErrorLine(const std::string& line) { pendingStandardError += line + "\n"; }
+void HostReplaceEnd(std::function<void(uint8_t)> end) { replacedEnd = std::move(end); }
 
 void HostEnd(uint8_t exitCode)
 {
+    if (replacedEnd)
+        replacedEnd(exitCode);
     TerminalViewUpdate();
     const bool screenShown = TerminalViewShowing();
     std::vector<std::function<void()>> actions;
@@ -56,12 +59,14 @@ void HostEnd(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput(screenShown);
-    std::fputs(pendingStandardError.c_str(), stderr);
     // A run-time "path not found" names a DOS path; the sysop needs the host
     // directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/windows/api/windows_api.h"
 #include "platform/file_codes.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/drives/dos_names.h"
@@ -15,7 +16,6 @@ namespace {
 
 std::vector<std::function<void()>> exitActions;
 std::string pendingStandardOutput;
-std::string pendingStandardError;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -43,8 +43,6 @@ void WindowsHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
-void WindowsHoldStandardErrorLine(const std::string& line) { pendingStandardError += line + "\n"; }
-
 void WindowsEnd(uint8_t exitCode)
 {
     ConsoleViewUpdate();
@@ -54,12 +52,14 @@ void WindowsEnd(uint8_t exitCode)
     for (auto action = actions.rbegin(); action != actions.rend(); ++action)
         (*action)();
     WritePendingStandardOutput(screenShown);
-    std::fputs(pendingStandardError.c_str(), stderr);
     // A run-time "path not found" names a DOS path; the sysop needs the
     // Windows directory that was missing and the setting that maps its drive.
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(exitCode));
 }

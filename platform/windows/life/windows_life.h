@@ -21,7 +21,4 @@ void WindowsHoldStandardOutput(const uint8_t* bytes, uint16_t count);
 
 // Runs the end actions, writes the standard output held back and ends the
 // process with `exitCode`.
-// A line for standard error, written at the end after the standard output
-// held back.
-void WindowsHoldStandardErrorLine(const std::string& line);
 [[noreturn]] void WindowsEnd(uint8_t exitCode);
