@@ -15,6 +15,7 @@
 #include "platform/host/links/fd_link.h"
 #include "platform/host/links/hang_up.h"
 #include "platform/host/links/link_kinds.h"
+#include "platform/host/links/name_lookup.h"
 
 namespace {
 
@@ -222,10 +223,13 @@ bool IsConnectedStreamSocket(int fd)
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
                                   std::string& error, GiveUpWaiting giveUp)
 {
-    AddressList list;
-    if (!Resolve(host, port, false, list, error))
-        return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    AddressList list;
+    std::string why;
+    if (!LookUpBefore(host, port, deadline, timeoutSeconds, giveUp, list.first, why)) {
+        error = "cannot resolve " + Where(host, port) + ": " + why;
+        return nullptr;
+    }
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [deadline, giveUp](int socketFd, const addrinfo& address) {
         return ConnectBefore(socketFd, address, deadline, giveUp);
