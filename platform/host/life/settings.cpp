@@ -196,6 +196,25 @@ HostSettings ReadSettings(const SettingsFileText* file, std::string& error)
 
 HostSettings ReadSettingsFromEnvironment(std::string& error) { return ReadSettings(nullptr, error); }
 
+HostSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
+                          std::string& error)
+{
+    HostSettings environment = ReadSettingsFromEnvironment(error);
+    if (!error.empty())
+        return environment;
+    access.mountDrives(environment);
+    std::string path = SettingsFileFromEnvironment();
+    if (path.empty() && (arguments.empty() || !access.findFile(SettingsFileBeside(arguments[0]), path)))
+        return environment;
+    SettingsFileText file{path, {}};
+    std::string reason;
+    if (!access.readFile(path, file.text, reason)) {
+        error = "cannot read the settings file " + path + ": " + reason;
+        return environment;
+    }
+    return ReadSettings(&file, error);
+}
+
 const HostSettings& Settings() { return current; }
 
 void SetSettings(const HostSettings& settings) { current = settings; }

@@ -3,8 +3,10 @@
 // environment and from a settings file, the environment winning.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 enum class ScreenMode { Default, Tty, None };
 
@@ -48,6 +50,25 @@ struct SettingsFileText {
 HostSettings ReadSettings(const SettingsFileText* file, std::string& error);
 // The environment's settings alone.
 HostSettings ReadSettingsFromEnvironment(std::string& error);
+
+// What finding and reading the settings file takes from the system.
+struct SettingsFileAccess {
+    // Maps the drives of the environment's settings, through which the
+    // configuration file's DOS name is found.
+    std::function<void(const HostSettings& environment)> mountDrives;
+    // The host path of an existing file that is the DOS name `dosName`.
+    std::function<bool(const std::string& dosName, std::string& hostPath)> findFile;
+    // The whole file, or false and the system's reason.
+    std::function<bool(const std::string& hostPath, std::string& text, std::string& reason)> readFile;
+};
+
+// The settings for a run with the program's `arguments`: the environment's,
+// and those of the file that VELLAMORE_SETTINGS names (which must be
+// there) or of vellamore.ini beside the configuration file (the first
+// argument) when there is one. Sets `error` for a setting the program
+// cannot take or a file it cannot read.
+HostSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
+                          std::string& error);
 
 const HostSettings& Settings();
 void SetSettings(const HostSettings& settings);

@@ -12,32 +12,25 @@
 
 namespace {
 
-// The settings file: the one VELLAMORE_SETTINGS names, which must be there,
-// or vellamore.ini beside the configuration file when there is one. The
-// configuration file's name is a DOS name, found through the environment's
-// drives.
-bool FindSettingsFile(const std::vector<std::string>& arguments, std::string& path)
+bool FindFile(const std::string& dosName, std::string& hostPath)
 {
-    path = SettingsFileFromEnvironment();
-    if (!path.empty())
-        return true;
-    if (arguments.empty())
+    const HostName found = ResolveDosName(String::From(dosName.c_str()));
+    if (found.error != 0 || !found.exists || found.isDirectory)
         return false;
-    const HostName beside = ResolveDosName(String::From(SettingsFileBeside(arguments[0]).c_str()));
-    if (beside.error != 0 || !beside.exists || beside.isDirectory)
-        return false;
-    path = beside.path;
+    hostPath = found.path;
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text)
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        reason = std::strerror(errno);
         return false;
+    }
     struct stat status{};
     if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        reason = std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno);
         close(fd);
         return false;
     }
@@ -45,9 +38,9 @@ bool ReadWholeFile(const std::string& path, std::string& text)
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) > 0)
         text.append(buffer, static_cast<std::size_t>(got));
-    const int readError = errno;
+    if (got < 0)
+        reason = std::strerror(errno);
     close(fd);
-    errno = readError;
     return got == 0;
 }
 
@@ -55,18 +48,7 @@ bool ReadWholeFile(const std::string& path, std::string& text)
 
 HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
 {
-    HostSettings environment = ReadSettingsFromEnvironment(error);
-    if (!error.empty())
-        return environment;
-    MountDrives(environment.drives);
-    std::string path;
-    if (!FindSettingsFile(arguments, path))
-        return environment;
-    SettingsFileText file{path, {}};
-    if (!ReadWholeFile(path, file.text)) {
-        error = "cannot read the settings file " + path + ": " + std::strerror(errno);
-        return environment;
-    }
-    return ReadSettings(&file, error);
+    const SettingsFileAccess access{[](const HostSettings& environment) { MountDrives(environment.drives); },
+                                    FindFile, ReadWholeFile};
+    return LoadSettings(arguments, access, error);
 }
-

@@ -219,7 +219,7 @@ void CheckNodeFile(const CallSummary& call)
         const HostName temp = ResolveDosName(String::From((dosName.substr(0, dosName.rfind('\\') + 1) + "tnew.dat").c_str()));
         if (temp.error == 0 && temp.exists)
             Fail(dosName + " is missing and " + temp.path + " is there: a rewrite was cut off before its end",
-                 "rename " + temp.path + " to " + host.path + " once you have checked it");
+                 "rename " + temp.path + " to " + directory + "USERINFO.DAT once you have checked it");
         else
             Fail(dosName + " is missing: the call would end with run-time error 2",
                  "have the BBS write the node's user-information file, or check the node number");

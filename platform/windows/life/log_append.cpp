@@ -4,23 +4,12 @@
 // at once never mix.
 #include "platform/host/life/run_record.h"
 #include "platform/windows/api/windows_api.h"
+#include "platform/windows/drives/dos_names.h"
 #include "platform/windows/links/windows_errors.h"
-
-namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-} // namespace
 
 bool AppendToLog(const std::string& path, const std::string& line, std::string& error)
 {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE file = CreateFileW(WideFromSetting(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = WindowsErrorText(GetLastError());

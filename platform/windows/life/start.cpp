@@ -18,6 +18,7 @@
 #include "platform/windows/drives/dos_names.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
+#include "platform/windows/life/settings_file.h"
 #include "platform/windows/life/windows_life.h"
 
 namespace {
@@ -99,7 +100,7 @@ void WindowsStart(const std::vector<std::string>& arguments)
     InstallConsoleControlHandler();
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);
