@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_cases.h"
 
 namespace {
 
@@ -258,8 +259,10 @@ TEST(GiveBackFaults, TheCallAfterAKillAtAnyStepFindsACompleteNodeAndGivesBackOnT
             EXPECT_TRUE(givenBack[i]) << "the erase comes only after the new file is on the disk";
         }
         EXPECT_EQ(next[i].exitCode, 0) << next[i].standardOutput << next[i].standardError;
-        // 20 minutes, 32 given back by the killed run if it got that far, 45 by this one.
-        EXPECT_EQ(ReadFile(tree.UserInfoPath(1)), JoinCrLf(NodeFile(givenBack[i] ? "97" : "65")));
+        // 20 minutes, 32 given back by the killed run if it got that far, 45
+        // by this one. A node file whose old name went with the erase is
+        // named anew.
+        EXPECT_EQ(::NodeFile(tree, 1), JoinCrLf(NodeFile(givenBack[i] ? "97" : "65")));
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
         const bool noted = next[i].standardError.find(
                                "vellamore: node 1: rewrite cut short finished: tnew.dat became userinfo.dat\n") !=

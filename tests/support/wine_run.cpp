@@ -12,6 +12,9 @@ ProgramRun UnderWine(const BbsTree& tree, std::vector<std::string> command, cons
     for (const auto& [name, value] : WineEnvironment(tree))
         run.environment[name] = value;
     run.environment["VELLAMORE_SCREEN_DUMP"] = WindowsPath(tree.ScreenDumpPath());
+    // A cold Wine server on a loaded machine takes seconds before the door
+    // runs; the run's bound is its last resort, never its measure.
+    run.timeout = std::chrono::seconds(90);
     return run;
 }
 

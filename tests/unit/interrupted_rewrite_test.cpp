@@ -93,11 +93,15 @@ TEST_F(InterruptedRewrite, PutsAWholeNewFileInThePlaceOfAMissingNodeFileAndTouch
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(userInfo.c_str());
+        std::remove((node + "/USERINFO.DAT").c_str());
         std::remove(temp.c_str());
         if (c.temp != "-")
             WriteFile(temp, c.temp);
         EXPECT_EQ(FinishInterruptedRewrite(UserInfo, Temp, 3), c.result);
-        EXPECT_EQ(FileExistsOnHost(userInfo) ? ReadFile(userInfo) : "-", c.userInfoAfter);
+        // The old file's name went with it: the new one is named as DOS names it.
+        const std::string named = node + "/USERINFO.DAT";
+        EXPECT_FALSE(FileExistsOnHost(userInfo));
+        EXPECT_EQ(FileExistsOnHost(named) ? ReadFile(named) : "-", c.userInfoAfter);
         EXPECT_EQ(FileExistsOnHost(temp) ? ReadFile(temp) : "-", c.tempAfter);
     }
 }

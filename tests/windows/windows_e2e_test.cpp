@@ -287,7 +287,8 @@ TEST(WindowsDoor, ANodeLeftBetweenTheEraseAndTheRenameIsFinishedByTheNextCall)
         local.standardInput = "JOHN SMITH\r\n";
         const ProgramResult result = RunVellamore(local);
         EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
-        EXPECT_EQ(tree.UserInfoLines(1), NumberedUserInfo("10:15", c.minutes));
+        // The old file's name went with it: the node file is named anew.
+        EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(NumberedUserInfo("10:15", c.minutes)));
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
         EXPECT_FALSE(FileExistsOnHost(aside));
         EXPECT_NE(result.standardError.find("vellamore: node 1: rewrite cut short "), std::string::npos)
@@ -321,8 +322,8 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     const CaseRun windows = RunDoorCase(c, WineDoorRun);
     const CaseRun linux = linuxRun.get();
 
-    EXPECT_EQ(linux.exitCode, c.exitCode) << linux.log;
-    EXPECT_EQ(windows.exitCode, c.exitCode) << windows.log;
+    EXPECT_EQ(linux.exitCode, c.exitCode) << HowItEnded(linux) << linux.log;
+    EXPECT_EQ(windows.exitCode, c.exitCode) << HowItEnded(windows) << windows.log;
     EXPECT_EQ(windows.standardOutput, linux.standardOutput);
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);
