@@ -133,8 +133,8 @@ ProgramResult RunVellamore(const ProgramRun& run)
     while (openOutputs > 0) {
         auto now = std::chrono::steady_clock::now();
         int unread = 0;
-        const bool inputRead = !run.standardInput.empty() && inputWritten == run.standardInput.size() && ioctl(unreadInput, FIONREAD, &unread) == 0 &&
-                               unread == 0;
+        const bool inputRead = !run.standardInput.empty() && inputWritten == run.standardInput.size() &&
+                               ioctl(unreadInput, FIONREAD, &unread) == 0 && unread == 0;
         if (!signalSent && inputRead) {
             kill(child, run.signal);
             signalSent = true;
