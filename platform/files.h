@@ -37,5 +37,4 @@ uint16_t FileRename(const String& from, const String& to);
 // between the two leaves the old file there. Puts such a copy back under
 // `name`, or erases every one. FileNotFound when there is none; a platform
 // that erases in one step never has one.
-enum class AsideCopy : uint8_t { PutBack, Erase };
 uint16_t FileSettleAside(const String& name, AsideCopy what);

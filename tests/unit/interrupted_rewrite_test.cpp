@@ -7,7 +7,7 @@
 
 #include "door/interrupted_rewrite.h"
 #include "platform/file_codes.h"
-#include "platform/host/drives/dos_names.h"
+#include "platform/virtual_pc/os/host_files.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/run_program.h"

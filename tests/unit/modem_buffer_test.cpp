@@ -7,7 +7,7 @@
 #include <deque>
 #include <random>
 
-#include "platform/host/links/modem_buffer.h"
+#include "platform/virtual_pc/links/modem_buffer.h"
 
 namespace {
 

@@ -1,0 +1,190 @@
+// A new pseudo-terminal as the line: the door holds the master, the caller
+// opens the slave (a terminal program, socat, a test).
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/posix/links/fd_link.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/os/link_kinds.h"
+
+namespace {
+
+constexpr auto CallerPollInterval = std::chrono::milliseconds(50);
+constexpr auto DrainPollInterval = std::chrono::milliseconds(5);
+constexpr auto DrainLimit = std::chrono::seconds(2);
+constexpr int EmptyLooksNeeded = 2;
+
+// Closing the master hangs up the slave, and a hang-up throws away what
+// the caller has not read yet. So Close waits, for a bounded time, until
+// the caller has read it all; holding the slave open meanwhile keeps the
+// line from hanging up under the wait.
+class PtyLink : public FdLink {
+public:
+    PtyLink(int master, std::string slavePath)
+        : FdLink(master, master, FdIo::OwnNonBlocking, true), slavePath_(std::move(slavePath))
+    {
+    }
+    ~PtyLink() override { Close(); }
+
+protected:
+    void BeforeClose() override
+    {
+        if (peerGone() || HangUpSignalled())
+            return;
+        const int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave < 0)
+            return;
+        // Bytes reach the slave's input queue a little after the write, so
+        // the queue must be seen empty twice with a pause between.
+        const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
+        int emptyLooks = 0;
+        while (emptyLooks < EmptyLooksNeeded && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(DrainPollInterval);
+            int unread = 0;
+            if (ioctl(slave, FIONREAD, &unread) != 0)
+                break;
+            emptyLooks = unread == 0 ? emptyLooks + 1 : 0;
+        }
+        close(slave);
+    }
+
+private:
+    std::string slavePath_;
+};
+
+// The slave is made raw once: no echo of the door's output back into the
+// line, no line buffering of it. The setting stays with the pty after this
+// descriptor closes.
+bool MakeSlaveRaw(const char* slavePath, std::string& error)
+{
+    const int slave = open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        error = std::string("cannot open ") + slavePath + ": " + std::strerror(errno);
+        return false;
+    }
+    termios mode{};
+    if (tcgetattr(slave, &mode) == 0) {
+        cfmakeraw(&mode);
+        tcsetattr(slave, TCSANOW, &mode);
+    }
+    close(slave);
+    return true;
+}
+
+// With no slave open the master polls as hung up; that ends when the caller
+// opens the slave.
+bool CallerCameBefore(int master, std::chrono::steady_clock::time_point deadline, GiveUpWaiting giveUp)
+{
+    for (;;) {
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp()))
+            return false;
+        pollfd entry{master, POLLIN, 0};
+        if (poll(&entry, 1, 0) >= 0 && !(entry.revents & POLLHUP))
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CallerPollInterval, deadline - now));
+    }
+}
+
+// A pty whose caller has not opened it yet: as a listening line, it has no
+// carrier until the door waits for him, and then waits at most its own
+// time-out or the call's time. A pty nobody opened stays without carrier,
+// and the door ends as when a caller hangs up.
+class WaitingPty : public Link {
+public:
+    WaitingPty(int master, std::string slavePath, int timeoutSeconds, GiveUpWaiting giveUp)
+        : master_(master), slavePath_(std::move(slavePath)), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    {
+    }
+    ~WaitingPty() override { Close(); }
+
+    bool WaitForCaller(uint32_t callSeconds) override
+    {
+        if (master_ < 0)
+            return line_ != nullptr;
+        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
+        const int master = std::exchange(master_, -1);
+        if (CallerCameBefore(master, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), giveUp_))
+            line_ = std::make_unique<PtyLink>(master, slavePath_);
+        else
+            close(master);
+        return line_ != nullptr;
+    }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
+    // Bytes for a caller who never came are dropped at once.
+    void Send(uint8_t byte) override
+    {
+        if (line_)
+            line_->Send(byte);
+    }
+    void Flush() override
+    {
+        if (line_)
+            line_->Flush();
+    }
+    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
+    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
+    {
+        if (line_)
+            line_->SetLineSettings(bitsPerSecond, lineControl);
+    }
+    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
+    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
+    void Close() override
+    {
+        if (line_)
+            line_->Close();
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_;
+    std::string slavePath_;
+    int timeoutSeconds_; // 0: the call's time decides
+    GiveUpWaiting giveUp_;
+    std::unique_ptr<PtyLink> line_;
+};
+
+} // namespace
+
+std::unique_ptr<Link> OpenPtyLink(int timeoutSeconds, std::string& error, GiveUpWaiting giveUp)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        error = std::string("cannot make a pty: ") + std::strerror(errno);
+        if (master >= 0)
+            close(master);
+        return nullptr;
+    }
+    const char* slavePath = ptsname(master);
+    if (slavePath == nullptr) {
+        error = std::string("cannot name the pty: ") + std::strerror(errno);
+        close(master);
+        return nullptr;
+    }
+    const std::string path = slavePath;
+    if (!MakeSlaveRaw(path.c_str(), error)) {
+        close(master);
+        return nullptr;
+    }
+    std::fprintf(stderr, "vellamore: COM line on %s\n", path.c_str());
+    std::fflush(stderr);
+    return std::make_unique<WaitingPty>(master, path, timeoutSeconds, giveUp);
+}
