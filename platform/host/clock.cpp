@@ -23,10 +23,11 @@ uint16_t ReadBiosTick()
 void WaitMilliseconds(uint16_t milliseconds)
 {
     const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
-    RefreshLocalScreen();
     for (;;) {
         TakeEndRequest();
         DeliverDueInterrupts();
+        // A resize during the wait is drawn when it comes, not after the wait.
+        RefreshLocalScreen();
         const uint64_t now = HostMonotonicNanoseconds();
         if (now >= deadline)
             return;

@@ -433,6 +433,66 @@ TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
     EXPECT_LE(rows[19].size(), 70u);
 }
 
+// What the pane must show once the title is drawn at `size`: the title on
+// row 1, the status rows at the bottom (rows 24 and 25 on a terminal of 25
+// rows or more), nothing else; no row wider than the pane.
+bool ShowsTheTitleImageAt(TmuxPane& pane, const PaneSize& size)
+{
+    if (pane.Format("#{pane_width}x#{pane_height}") != SizeName(size) + "\n")
+        return false;
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    if (rows.size() < static_cast<size_t>(size.rows))
+        return false;
+    const int status = TerminalRowOfPcRow24(size.rows) - 1;
+    for (int row = 0; row < size.rows; ++row) {
+        const std::string text = RowText(rows[static_cast<size_t>(row)]);
+        if (text.size() > static_cast<size_t>(size.columns))
+            return false;
+        const bool right = row == 0        ? text.rfind("      Vellamore 1.00", 0) == 0
+                           : row == status ? text.rfind(" JOHN SMITH", 0) == 0
+                           : row == status + 1 ? text.rfind(" Security Level: 0", 0) == 0
+                                               : text.find_first_not_of(' ') == std::string::npos;
+        if (!right)
+            return false;
+    }
+    return true;
+}
+
+// Resizes that come close together, three in a few milliseconds, end in the
+// image of the last size, however each run of them ends. The door's clock
+// runs at a twentieth of its speed (faketime), so that the title's wait
+// outlasts every run; each run is checked once the pane has settled.
+TEST(LocalScreen, QuickResizesEndInTheImageOfTheLastSize)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()},
+                                    {"VELLAMORE_SCREEN", "tty"},
+                                    {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+                                    {"FAKETIME", "+0 x0.05"}},
+                    .arguments = {tree.ConfigPath(), "/L"}},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    const std::vector<std::vector<PaneSize>> runs = {
+        {{40, 12}, {80, 25}, {40, 12}},
+        {{80, 25}, {40, 12}, {80, 25}},
+        {{132, 45}, {60, 20}, {70, 30}},
+        {{50, 16}, {100, 40}, {80, 24}},
+    };
+    for (const std::vector<PaneSize>& run : runs) {
+        const PaneSize& last = run.back();
+        SCOPED_TRACE("last size " + SizeName(last));
+        for (const PaneSize& size : run)
+            pane.Resize(size.columns, size.rows);
+        EXPECT_TRUE(pane.WaitUntil([&] { return ShowsTheTitleImageAt(pane, last); })) << pane.Plain();
+    }
+}
+
 // In a Latin-1 locale every byte the door writes is the set's own: the
 // square as its plain stand-in, a typed E acute (byte C9) taken as code
 // page 437's 144 and shown as byte C9 again; no UTF-8 reaches the terminal.

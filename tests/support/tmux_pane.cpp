@@ -113,9 +113,14 @@ void TmuxPane::Press(const std::string& keys) { Tmux("send-keys -t door " + keys
 
 bool TmuxPane::WaitFor(const std::string& text)
 {
+    return WaitUntil([&] { return Plain().find(text) != std::string::npos; });
+}
+
+bool TmuxPane::WaitUntil(const std::function<bool()>& state)
+{
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Plain().find(text) != std::string::npos)
+        if (state())
             return true;
         std::this_thread::sleep_for(PollInterval);
     }

@@ -25,12 +25,14 @@ uint8_t decodedKeys[KeyDecoder::MaxCodes];
 std::size_t decodedCount = 0;
 std::size_t decodedNext = 0;
 
-// 1 when the terminal has a byte within the wait, 0 when it has none, -1
-// when a signal came first.
-int ByteWithin(int milliseconds)
+constexpr long NanosecondsPerMillisecond = 1000000;
+
+// 1 when the keyboard has a byte within the wait (none: no bound), 0 when
+// it has none, -1 when a signal came first.
+int ByteWithin(const timespec* wait, const sigset_t* waitMask)
 {
     pollfd entry{keyboardFd, POLLIN, 0};
-    return poll(&entry, 1, milliseconds);
+    return ppoll(&entry, 1, wait, waitMask);
 }
 
 void OnInterrupt(int) { breakPending.store(true); }
@@ -78,10 +80,11 @@ bool KeyboardKeyWaiting(uint8_t& key)
     return true;
 }
 
-KeyboardRead KeyboardReadOn(uint8_t& key)
+KeyboardRead KeyboardReadOn(uint8_t& key, const sigset_t* waitMask)
 {
     if (fromTerminal && decoder.Pending()) {
-        const int ready = ByteWithin(SequenceWaitMilliseconds);
+        const timespec sequenceWait{0, SequenceWaitMilliseconds * NanosecondsPerMillisecond};
+        const int ready = ByteWithin(&sequenceWait, waitMask);
         if (ready < 0 && errno == EINTR)
             return KeyboardRead::Again;
         if (ready <= 0) {
@@ -89,6 +92,8 @@ KeyboardRead KeyboardReadOn(uint8_t& key)
             decodedNext = 0;
             return KeyboardRead::Again;
         }
+    } else if (waitMask != nullptr && ByteWithin(nullptr, waitMask) < 0) {
+        return KeyboardRead::Again;
     }
     uint8_t byte = 0;
     const ssize_t got = read(keyboardFd, &byte, 1);

@@ -247,6 +247,40 @@ void PlaceCursor(const VideoState& video)
     }
 }
 
+
+// The terminal's size now, as the layout keeps it.
+bool SizeChanged(const Layout& layout)
+{
+    Layout now = layout;
+    ReadTerminalSize(now);
+    return now.terminalRows != layout.terminalRows || now.columns != layout.columns;
+}
+
+void Draw()
+{
+    const VideoState& video = HostVideo();
+    if (resized != 0) {
+        resized = 0;
+        ReadTerminalSize(view.layout);
+        SetRestoreText(view.layout);
+        view.out += ClearAndHome;
+        view.colour = NoPosition;
+        view.terminalPosition = NoPosition;
+        view.redrawAll = true;
+    }
+    if (FollowCursor(view.layout, video.cursorRow)) {
+        view.terminalPosition = NoPosition;
+        view.redrawAll = true;
+    }
+    for (int cell = 0; cell < ScreenCells; ++cell)
+        if (view.redrawAll || video.cells[cell] != view.shown[static_cast<std::size_t>(cell)])
+            DrawCell(cell, video.cells[cell]);
+    view.redrawAll = false;
+    PlaceCursor(video);
+    WriteAll(view.out.data(), view.out.size());
+    view.out.clear();
+}
+
 } // namespace
 
 void TerminalViewStart(int fd)
@@ -273,27 +307,15 @@ void TerminalViewRefresh()
 {
     if (view.fd < 0)
         return;
-    const VideoState& video = HostVideo();
-    if (resized != 0) {
-        resized = 0;
-        ReadTerminalSize(view.layout);
-        SetRestoreText(view.layout);
-        view.out += ClearAndHome;
-        view.colour = NoPosition;
-        view.terminalPosition = NoPosition;
-        view.redrawAll = true;
+    // Resizes that come close together may have changed the size again
+    // while the view drew (their signals taken as one): it draws again
+    // until the size it drew at is the terminal's.
+    for (;;) {
+        Draw();
+        if (resized == 0 && !SizeChanged(view.layout))
+            return;
+        resized = 1;
     }
-    if (FollowCursor(view.layout, video.cursorRow)) {
-        view.terminalPosition = NoPosition;
-        view.redrawAll = true;
-    }
-    for (int cell = 0; cell < ScreenCells; ++cell)
-        if (view.redrawAll || video.cells[cell] != view.shown[static_cast<std::size_t>(cell)])
-            DrawCell(cell, video.cells[cell]);
-    view.redrawAll = false;
-    PlaceCursor(video);
-    WriteAll(view.out.data(), view.out.size());
-    view.out.clear();
 }
 
 void TerminalViewUpdate()
