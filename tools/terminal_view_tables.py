@@ -5,7 +5,7 @@ import os
 import re
 
 TERMINAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "host", "terminal")
-VIEW = os.path.join(TERMINAL, "terminal_view.cpp")
+VIEW = os.path.join(TERMINAL, "terminal_palette.cpp")
 GLYPHS = os.path.join(TERMINAL, "cp437.cpp")
 
 

@@ -58,7 +58,12 @@ bool LocaleInstalled(const std::string& locale)
 void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
 {
     std::string command = "LC_ALL=" + Quoted(door.locale) + " ";
+    // tmux takes 24-bit colour in its panes and reads it back as such; its
+    // own terminal type (tmux-256color) does not say so, COLORTERM does.
+    std::map<std::string, std::string> environment = {{"COLORTERM", "truecolor"}};
     for (const auto& [name, value] : door.environment)
+        environment[name] = value;
+    for (const auto& [name, value] : environment)
         command += name + "=" + Quoted(value) + " ";
     const std::vector<std::string> program =
         door.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : door.command;

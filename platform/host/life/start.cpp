@@ -15,6 +15,7 @@
 #include "platform/host/terminal/charset.h"
 #include "platform/host/terminal/local_keyboard.h"
 #include "platform/host/terminal/terminal.h"
+#include "platform/host/terminal/terminal_capabilities.h"
 #include "platform/host/terminal/terminal_view.h"
 
 namespace {
@@ -42,6 +43,14 @@ void SetUpTerminalAndKeyboard()
     } else if (settings.screen == ScreenMode::Default) {
         showScreen = terminal;
     }
+    // A terminal that cannot move its cursor shows no screen; the messages
+    // go to standard error as when there is none.
+    TerminalCapabilities capabilities;
+    std::string whyNot;
+    if (showScreen && !ReadTerminalCapabilities(TerminalFd(), capabilities, whyNot)) {
+        std::fprintf(stderr, "vellamore: no local screen: %s\n", whyNot.c_str());
+        showScreen = false;
+    }
 
     const bool stdinIsKeyboard = !isatty(STDIN_FILENO) && !StdioLinkConfigured();
     if (stdinIsKeyboard)
@@ -54,7 +63,7 @@ void SetUpTerminalAndKeyboard()
         HostAtExit(TerminalRestore);
     }
     if (showScreen) {
-        TerminalViewStart(TerminalFd());
+        TerminalViewStart(TerminalFd(), capabilities);
         HostAtExit(TerminalViewStop);
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Shows the virtual PC's text-mode cell memory (pc/video_memory.h) on the
 // controlling terminal.
+#include "platform/host/terminal/terminal_capabilities.h"
 
-// Takes the terminal over for drawing: clears it and hides its cursor.
-void TerminalViewStart(int fd);
+// Takes the terminal over for drawing: clears it and hides its cursor. The
+// sequences are the ones `terminal` has (terminal_capabilities.h).
+void TerminalViewStart(int fd, const TerminalCapabilities& terminal = AnsiDirectColourTerminal());
 // Between start and stop.
 bool TerminalViewShowing();
 // Redraws the cells and cursor that changed since the last refresh.
