@@ -111,11 +111,11 @@ bool ReadTerminalCapabilities(int fd, TerminalCapabilities& capabilities, std::s
         whyNot = "TERM is not set";
         return false;
     }
-    const std::string quoted = std::string("\"") + type + "\"";
+    const std::string named = std::string("TERM=") + type;
     int found = 0;
     if (setupterm(type, fd, &found) != SetUpDone) {
-        whyNot = found == 1    ? "the terminal type " + quoted + " is a printing one"
-                 : found == 0 ? "terminfo knows no terminal type " + quoted + " (TERM)"
+        whyNot = found == 1    ? named + " is a printing terminal"
+                 : found == 0 ? "terminfo knows no " + named
                               : "terminfo's database was not found";
         return false;
     }
@@ -134,7 +134,7 @@ bool ReadTerminalCapabilities(int fd, TerminalCapabilities& capabilities, std::s
     capabilities.colours = ColoursOf(capabilities);
     del_curterm(cur_term);
     if (capabilities.cursorAddress.empty()) {
-        whyNot = "the terminal type " + quoted + " cannot move the cursor";
+        whyNot = named + " cannot move the cursor";
         return false;
     }
     return true;

@@ -38,7 +38,7 @@ TerminalCapabilities AnsiDirectColourTerminal();
 
 // The capabilities of the terminal type that TERM names, on `fd`; direct
 // colour also when COLORTERM says "truecolor" or "24bit". False, with
-// `whyNot` set, when the terminal cannot show the screen: no TERM, a type
+// `whyNot` set (one short line), when the terminal cannot show the screen: no TERM, a type
 // that terminfo does not know, or one without cursor addressing.
 bool ReadTerminalCapabilities(int fd, TerminalCapabilities& capabilities, std::string& whyNot);
 
