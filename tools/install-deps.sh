@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the demo need on a fresh Debian machine.
-# (libncurses-dev: the terminfo library the door links in; its tests compile terminal types with tic.)
+# (libncurses-dev: the terminfo library the door links with; its tests compile terminal types with tic.)
 set -eu
 packages="cmake g++ make clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
