@@ -20,6 +20,7 @@ set(VELLAMORE_CORE_SOURCES
   setup/drop_file_report.cpp
   setup/file_exists.cpp
   setup/line_drop_files.cpp
+  setup/node_setting.cpp
   setup/number_syntax.cpp
   setup/pcboard_sys.cpp
   setup/setup_message.cpp

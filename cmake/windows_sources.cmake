@@ -11,6 +11,7 @@ set(VELLAMORE_PORTABLE_HOST_SOURCES
   drives/dos_path.cpp
   hardware.cpp
   life/com_wiring.cpp
+  life/run_record.cpp
   life/settings.cpp
   links/link_telnet.cpp
   links/modem_buffer.cpp

@@ -15,8 +15,13 @@
 #include "screen/status_line.h"
 #include "serial/serial_port.h"
 #include "setup/config.h"
+#include "setup/drop_files.h"
 
 constinit bool GraphicsCaller = false;
+
+namespace {
+constinit bool StartupDone = false;
+}
 
 namespace {
 
@@ -54,6 +59,7 @@ void DoorStartup()
     ConsoleClearWindow();
     ConsoleSetWindow(1, 1, ScreenColumns, WorkWindowBottom);
     DrawStatusLine(true);
+    StartupDone = true;
 }
 
 void ProbeGraphics()
@@ -85,6 +91,34 @@ void DoorShutdown()
     ConsoleSetWindow(1, StatusTop, ScreenColumns, StatusBottom);
     ConsoleClearWindow();
     ShutdownHook = nullptr;
+}
+
+void SummarizeCall(CallSummary& summary)
+{
+    summary.callerName = DoorInfo.FullName.chars;
+    summary.callerNameLength = DoorInfo.FullName.length;
+    summary.dropFile = DropFileRead.name.chars;
+    summary.dropFileLength = DropFileRead.name.length;
+    summary.node = DoorInfo.NodeNumber;
+    summary.comPort = DoorInfo.ComPort;
+    summary.remote = DoorInfo.BaudRate != 0;
+    summary.setUpDone = StartupDone;
+    summary.minutesRead = GiveBackResult.minutesRead;
+    summary.givenBack = GiveBackResult.done;
+    summary.minutesBefore = GiveBackResult.before;
+    summary.minutesAfter = GiveBackResult.after;
+    summary.dropFileNamesNode = DropFileRead.namesNode;
+    summary.nodeFile = UserInfoPath(DoorInfo.NodeNumber);
+}
+
+void ReadCallSetUp()
+{
+    ResetDoorInfo();
+    ConsoleInit();
+    ReadConfig();
+    ApplyFirstNameRule();
+    if (ArgumentCount() >= 2)
+        ApplyIrqArgument();
 }
 
 void RunDoor()

@@ -81,17 +81,31 @@ int16_t AddMinutes(int16_t minutes, int16_t elapsed)
     return static_cast<int16_t>(sum);
 }
 
+String NodeDirectory(int16_t node)
+{
+    String directory = String::From("r:\\wc30\\wcwork\\node");
+    AppendDecimal(directory, node);
+    return directory;
+}
+
 } // namespace
+
+constinit GiveBackFigures GiveBackResult = {};
+
+String UserInfoPath(int16_t node)
+{
+    String path = NodeDirectory(node);
+    path.Append("\\userinfo.dat");
+    return path;
+}
 
 void GiveTimeBack()
 {
+    GiveBackResult = GiveBackFigures{};
     DoorSetColor(Colour::White, Colour::Black);
 
-    String directory = String::From("r:\\wc30\\wcwork\\node");
-    AppendDecimal(directory, DoorInfo.NodeNumber);
-    String userInfoPath = directory;
-    userInfoPath.Append("\\userinfo.dat");
-    String tempPath = directory;
+    const String userInfoPath = UserInfoPath(DoorInfo.NodeNumber);
+    String tempPath = NodeDirectory(DoorInfo.NodeNumber);
     tempPath.Append("\\tnew.dat");
 
     TextReader userInfo;
@@ -114,8 +128,11 @@ void GiveTimeBack()
     if (currentTime < logonTime)
         elapsed = static_cast<int16_t>(elapsed + MinutesPerDay);
 
+    GiveBackResult.minutesRead = true;
+    GiveBackResult.before = minutes;
+    GiveBackResult.after = AddMinutes(minutes, elapsed);
     String figure;
-    AppendDecimal(figure, AddMinutes(minutes, elapsed));
+    AppendDecimal(figure, GiveBackResult.after);
     TextWriteLine(temp, figure);
     FailOn(TextWriterTakeError(temp), WriteMinutesStep);
 
@@ -127,4 +144,5 @@ void GiveTimeBack()
     FailOn(TextCheckWritten(temp, tempPath), CloseStep);
     FailOn(FileErase(userInfoPath), EraseStep);
     FailOn(FileRename(tempPath, userInfoPath), RenameStep);
+    GiveBackResult.done = true;
 }

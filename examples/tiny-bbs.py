@@ -5,7 +5,11 @@ drop file for node 1 and runs the door for the caller, the way a BBS does.
   door32  DOOR32.SYS, comm type 2: the door inherits the connected socket and
           takes the caller from its handle (door32/door.cfg).
   stdio   DOOR.SYS for COM1, the caller's socket as the door's standard input
-          and output, VELLAMORE_COM1=stdio,telnet (stdio/door.cfg).
+          and output, VELLAMORE_COM1=stdio,telnet (stdio/door.cfg). ",telnet"
+          is right only because the caller's telnet connection itself is the
+          door's standard I/O, as inetd gives it: a BBS that runs its doors on
+          its own standard I/O (WWIV's STDIO mode, ENiGMA's io: stdio) keeps
+          telnet to itself, and there the line is plain "stdio".
 
 The node's user-information file is a copy of r/ in a scratch directory; the
 caller logged on 25 minutes ago, so the door adds 25 to its line 8."""

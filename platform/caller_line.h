@@ -10,10 +10,15 @@ enum class CallerLineResult : uint8_t {
     NoSuchLine, // this machine has no lines given by handle
 };
 
-// Makes COM1 the caller's connected socket `handle`, speaking telnet. Where
-// the machine's own settings already say what COM1 is, those stay and the
-// handle is not looked at.
-CallerLineResult AttachCallerSocket(int32_t handle);
+// What the BBS speaks on the socket it hands over: telnet, as the caller's
+// own connection, or plain bytes, as Synchronet's socket of its own does
+// (it takes telnet off the caller's connection and puts it back on).
+enum class CallerSocketKind : uint8_t { Telnet, Plain };
+
+// Makes COM1 the caller's connected socket `handle`. Where the machine's
+// own settings already say what COM1 is, those stay and the handle is not
+// looked at.
+CallerLineResult AttachCallerSocket(int32_t handle, CallerSocketKind kind);
 // Whether the machine's own settings put a line on COM1: a call that the
 // drop file calls local then goes on that line, as the sysop set it up.
 bool CallerLineSet();

@@ -58,6 +58,7 @@ bool LocalLogonRequested()
 
 void ReadConfig()
 {
+    DropFileRead = DropFileFacts{};
     if (ArgumentCount() < 1)
         ReportSetupError(" ERROR: Config file name not specified on command line!");
     String configPath;
@@ -81,6 +82,7 @@ void ReadConfig()
         RunError(closeError, ConfigErrorSegment, ConfigCloseOffset);
 
     if (LocalLogonRequested()) {
+        ApplyNodeSetting();
         LocalLogon();
         return;
     }
@@ -99,6 +101,7 @@ void ReadConfig()
     if (selected == nullptr)
         ReportSetupError(" Error in configuration--invalid BBS type '", upperType, "'!");
     selected->reader();
+    ApplyNodeSetting();
 
     if (DoorInfo.LockedBaud != 0) {
         WriteInfoStart();

@@ -21,9 +21,22 @@ constexpr int16_t CallerCom = 1;
     EndSetupError();
 }
 
+// Synchronet hands a door a socket of its own, not the caller's: it has
+// taken telnet off what arrives there and escapes what the door writes.
+// Its DOOR32.SYS names it on line 4 ("Synchronet BBS for Linux  Version
+// 3.21e"); every other BBS hands over the caller's telnet connection.
+CallerSocketKind SocketKindOf(const String& bbsName)
+{
+    constexpr char PlainSocketBbs[] = "SYNCHRONET";
+    String start;
+    for (uint8_t i = 0; i < bbsName.length && PlainSocketBbs[i] != '\0'; ++i)
+        start.Append(bbsName[i]);
+    return UpperCase(start).Equals(PlainSocketBbs) ? CallerSocketKind::Plain : CallerSocketKind::Telnet;
+}
+
 } // namespace
 
-bool TakeDoor32Line(int32_t commType, int32_t handle)
+bool TakeDoor32Line(int32_t commType, int32_t handle, const String& bbsName)
 {
     switch (commType) {
     case Door32CommType::Local:
@@ -41,7 +54,7 @@ bool TakeDoor32Line(int32_t commType, int32_t handle)
         DoorInfo.ComPort = Low16(handle);
         return true;
     case Door32CommType::Telnet:
-        switch (AttachCallerSocket(handle)) {
+        switch (AttachCallerSocket(handle, SocketKindOf(bbsName))) {
         case CallerLineResult::Attached:
             DoorInfo.ComPort = CallerCom;
             return true;

@@ -41,11 +41,13 @@ enum class Rule : uint8_t {
     SecondsToMinutes,  // whole seconds (a decimal fraction dropped) stored in 16 bits, then divided by 60
     NumberWhenPort,    // read only when ComPort is not 0; otherwise 0 and the line passed over
     TrueWhen,          // the flag is whether the text equals the keyword
+    TrueWhenEither,    // the flag is whether the text equals the keyword or the second one
     SetWhen,           // the flag becomes true when the text equals the keyword
     SetUnless,         // the flag becomes true unless the text equals the keyword
     TrueFromOne,       // the flag is whether the number is 1 or more
     HoldCommType,      // DOOR32.SYS comm type, kept for the line's hand-over
     HoldHandle,        // DOOR32.SYS handle, kept likewise; a local call passes the line over
+    HoldBbsName,       // DOOR32.SYS BBS name, kept for the line's hand-over
 };
 
 struct Row {
@@ -55,11 +57,17 @@ struct Row {
     Field field;
     Rule rule;
     const char* keyword;
+    const char* secondKeyword = nullptr;
 };
 
 constexpr Row Text(uint8_t line, Field field, Rule rule = Rule::AsRead, const char* keyword = nullptr)
 {
     return Row{line, line, Step::Text, field, rule, keyword};
+}
+
+constexpr Row TextEither(uint8_t line, Field field, const char* keyword, const char* secondKeyword)
+{
+    return Row{line, line, Step::Text, field, Rule::TrueWhenEither, keyword, secondKeyword};
 }
 
 constexpr Row Number(uint8_t line, Field field, Rule rule = Rule::AsRead)
@@ -77,6 +85,7 @@ struct HeldValues {
     String firstName;
     int32_t commType = 0;
     int32_t handle = 0;
+    String bbsName;
 };
 
 // The case a reader spells its file's name in when it looks for the file and
@@ -97,7 +106,7 @@ struct LineDropFile {
     const Row* rows;
     uint8_t rowCount;
     // Runs after a reading without failure; false makes it a read failure.
-    bool (*takeLine)(int32_t commType, int32_t handle) = nullptr;
+    bool (*takeLine)(int32_t commType, int32_t handle, const String& bbsName) = nullptr;
 };
 
 // DOOR.SYS; lines from 39 on are not read.
@@ -130,7 +139,8 @@ constexpr Row Dorinfo1DefRows[] = {
     Text(7, Field::None, Rule::HoldFirstName),
     Text(8, Field::FullName, Rule::FirstBlankLast),
     Text(9, Field::Location),
-    Text(10, Field::AnsiEnabled, Rule::TrueWhen, "1"),
+    // "1" is ANSI colour; RBBS-PC and ENiGMA write "2" for ANSI colour too.
+    TextEither(10, Field::AnsiEnabled, "1", "2"),
     Number(11, Field::SecurityLevel),
     Number(12, Field::MinutesLeft),
 };
@@ -205,13 +215,15 @@ constexpr Row TribbsSysRows[] = {
     Text(19, Field::Alias),
 };
 
-// DOOR32.SYS; lines from 12 on are not read. Line 4 is the BBS's name and
-// line 5 the caller's record number, neither of which the door uses.
+// DOOR32.SYS; lines from 12 on are not read. Line 4 is the BBS's name,
+// which tells what the handed-over socket speaks; line 5 the caller's
+// record number, which the door does not use.
 constexpr Row Door32SysRows[] = {
     Number(1, Field::None, Rule::HoldCommType),
     Number(2, Field::None, Rule::HoldHandle),
     Number(3, Field::BaudRate),
-    Skip(4, 5),
+    Text(4, Field::None, Rule::HoldBbsName),
+    Skip(5, 5),
     Text(6, Field::FullName),
     Text(7, Field::Alias),
     Number(8, Field::SecurityLevel),
@@ -267,6 +279,7 @@ constexpr bool RowIsSound(const Row& row)
         case Rule::FirstBlankLast:
             return row.field == Field::FullName;
         case Rule::HoldFirstName:
+        case Rule::HoldBbsName:
             return row.field == Field::None;
         case Rule::PortDigit:
             return row.field == Field::ComPort;
@@ -276,6 +289,8 @@ constexpr bool RowIsSound(const Row& row)
         case Rule::SetWhen:
         case Rule::SetUnless:
             return IsFlagField(row.field) && row.keyword != nullptr;
+        case Rule::TrueWhenEither:
+            return IsFlagField(row.field) && row.keyword != nullptr && row.secondKeyword != nullptr;
         default:
             return false;
         }
@@ -422,6 +437,9 @@ void ApplyText(const Row& row, const String& line, HeldValues& held)
     case Rule::HoldFirstName:
         held.firstName = line;
         return;
+    case Rule::HoldBbsName:
+        held.bbsName = line;
+        return;
     case Rule::FirstBlankLast:
         DoorInfo.FullName = held.firstName;
         DoorInfo.FullName.Append(' ');
@@ -436,6 +454,9 @@ void ApplyText(const Row& row, const String& line, HeldValues& held)
         return;
     case Rule::TrueWhen:
         FlagField(row.field) = line.Equals(row.keyword);
+        return;
+    case Rule::TrueWhenEither:
+        FlagField(row.field) = line.Equals(row.keyword) || line.Equals(row.secondKeyword);
         return;
     case Rule::SetWhen:
         if (line.Equals(row.keyword))
@@ -483,6 +504,8 @@ void ApplyNumber(const Row& row, TextReader& reader, HeldValues& held)
     }
     default:
         StoreNumber(row.field, TextReadNumber(reader));
+        if (row.field == Field::NodeNumber && reader.numberFound)
+            DropFileRead.namesNode = true;
         return;
     }
 }
@@ -545,6 +568,7 @@ bool FindNodeFile(const LineDropFile& format, char (&name)[FileNameCapacity])
         return false;
     name[format.nodeDigitAt] = found;
     DoorInfo.NodeNumber = static_cast<int16_t>(found - '0');
+    DropFileRead.namesNode = true;
     return true;
 }
 
@@ -565,6 +589,7 @@ void ReadLineDropFile(const LineDropFile& format)
             ReportDropFileOpenFailed(name);
     }
 
+    DropFileRead.name = String::From(name);
     HeldValues held;
     for (uint8_t i = 0; i < format.rowCount; ++i)
         RunRow(format.rows[i], reader, held);
@@ -573,7 +598,7 @@ void ReadLineDropFile(const LineDropFile& format)
     const bool closeFailed = TextClose(reader) != DosError::None;
     if (stepFailed || closeFailed)
         ReportDropFileReadFailed(format.readFailedText, name, format.afterName);
-    if (format.takeLine != nullptr && !format.takeLine(held.commType, held.handle))
+    if (format.takeLine != nullptr && !format.takeLine(held.commType, held.handle, held.bbsName))
         ReportDropFileReadFailed(format.readFailedText, name, format.afterName);
 }
 

@@ -139,6 +139,8 @@ void ReadPcboardSys()
     DoorInfo.ComPort = static_cast<int16_t>(pcboard[PcboardOffset::ComPort] - '0');
     DoorInfo.ErrorCorrected = pcboard[PcboardOffset::ErrorCorrected] == ErrorCorrectedMark;
     DoorInfo.NodeNumber = pcboard[PcboardOffset::NodeNumber];
+    DropFileRead.name = String::From("PCBOARD.SYS");
+    DropFileRead.namesNode = true;
     DoorInfo.BaudRate = ConnectRate(pcboard);
     DoorInfo.FullName = PcboardText(pcboard, PcboardOffset::FullName, PcboardOffset::FullNameWidth);
     DoorInfo.Alias = DoorInfo.FullName;

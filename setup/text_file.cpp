@@ -112,6 +112,7 @@ namespace {
 
 int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
 {
+    reader.numberFound = false;
     if (!Usable(reader))
         return 0;
     uint8_t ch;
@@ -125,6 +126,7 @@ int32_t ReadNumberStep(TextReader& reader, Fraction fraction)
         Advance(reader);
     }
     SkipRestOfLine(reader);
+    reader.numberFound = length != 0;
     if (length == 0)
         return 0;
 

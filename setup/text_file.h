@@ -19,6 +19,7 @@ struct TextReader {
     FileHandle handle = 0;
     bool open = false;
     bool endOfText = false; // end of the file or Ctrl-Z reached
+    bool numberFound = false; // the last number step found a number's text
     uint16_t error = 0;
     uint16_t bufferLength = 0;
     uint16_t bufferPos = 0;

@@ -3,7 +3,7 @@
 // that waits for its caller: the modem has answered before the door runs.
 #include "platform/caller_line.h"
 
-CallerLineResult AttachCallerSocket(int32_t) { return CallerLineResult::NoSuchLine; }
+CallerLineResult AttachCallerSocket(int32_t, CallerSocketKind) { return CallerLineResult::NoSuchLine; }
 
 bool CallerLineSet() { return false; }
 

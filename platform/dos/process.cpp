@@ -37,4 +37,64 @@ void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
 // The PC's own screen shows every set-up message.
 void CopySetupMessage(const uint8_t*, uint16_t) {}
 
+namespace {
+
+// The program's environment: a segment of "NAME=value" texts, each ended by
+// a NUL, the last followed by a second NUL. Its segment is in the prefix.
+constexpr uint8_t EnvironmentSegmentAt = 0x2C;
+constexpr uint16_t EnvironmentLimit = 0x8000;
+constexpr char NodeSettingName[] = "VELLAMORE_NODE=";
+constexpr int16_t HighestNode = 255;
+
+uint8_t EnvironmentByte(uint16_t segment, uint16_t offset)
+{
+    return static_cast<uint8_t>(Dos::FarReadWord(segment, offset) & 0xFF);
+}
+
+// The value of the environment's text that begins with `name` (which ends
+// in "="); false when there is none.
+bool FindEnvironmentValue(const char* name, String& value)
+{
+    const uint16_t segment = *reinterpret_cast<const uint16_t*>(static_cast<uintptr_t>(EnvironmentSegmentAt));
+    uint16_t offset = 0;
+    while (offset < EnvironmentLimit && EnvironmentByte(segment, offset) != 0) {
+        uint16_t matched = 0;
+        while (name[matched] != '\0' && EnvironmentByte(segment, offset + matched) == static_cast<uint8_t>(name[matched]))
+            ++matched;
+        const bool found = name[matched] == '\0';
+        offset = static_cast<uint16_t>(offset + matched);
+        value.Clear();
+        uint8_t ch;
+        while (offset < EnvironmentLimit && (ch = EnvironmentByte(segment, offset)) != 0) {
+            if (found)
+                value.Append(ch);
+            ++offset;
+        }
+        ++offset;
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int16_t NodeSetting()
+{
+    String value;
+    if (!FindEnvironmentValue(NodeSettingName, value) || value.Empty())
+        return NodeSettingUnset;
+    int16_t node = 0;
+    for (uint8_t i = 0; i < value.length; ++i) {
+        if (value[i] < '0' || value[i] > '9' || i >= 3)
+            return NodeSettingRefused;
+        node = static_cast<int16_t>(node * 10 + (value[i] - '0'));
+    }
+    return node >= 1 && node <= HighestNode ? node : NodeSettingRefused;
+}
+
+// The door's own screen is the only place the DOS program shows a line, and
+// the start clears it: a note would be gone before anyone read it.
+void NoteForSysop(const String&) {}
+
 void ExitProcess(uint8_t exitCode) { DosExit(exitCode); }

@@ -6,6 +6,7 @@
 
 #include "platform/host/life/end_signals.h"
 #include "platform/host/life/settings.h"
+#include "platform/host/life/setup_check.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 
@@ -16,18 +17,29 @@ constexpr uint32_t SecondsPerMinute = 60;
 
 } // namespace
 
-CallerLineResult AttachCallerSocket(int32_t handle)
+CallerLineResult AttachCallerSocket(int32_t handle, CallerSocketKind kind)
 {
     if (!Settings().comLinks[CallerCom - 1].empty())
         return CallerLineResult::Attached;
-    std::unique_ptr<Link> link = OpenCallerSocket(handle);
+    if (CheckingSetUp()) {
+        NoteCallerSocketForCheck(handle, kind == CallerSocketKind::Telnet);
+        return CallerLineResult::Attached;
+    }
+    std::unique_ptr<Link> link = OpenCallerSocket(handle, kind == CallerSocketKind::Telnet);
     if (!link)
         return CallerLineResult::NotASocket;
     MachineAttachLink(CallerCom, std::move(link));
     return CallerLineResult::Attached;
 }
 
-bool CallerLineSet() { return MachineUart(CallerCom) != nullptr; }
+bool CallerLineSet()
+{
+    if (CheckingSetUp()) {
+        const std::string& setting = Settings().comLinks[CallerCom - 1];
+        return !setting.empty() && setting != "none";
+    }
+    return MachineUart(CallerCom) != nullptr;
+}
 
 void WaitForCaller(int16_t minutes)
 {

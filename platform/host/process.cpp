@@ -3,6 +3,9 @@
 
 #include "platform/host/life/host.h"
 #include "platform/host/life/message_copy.h"
+#include "platform/host/life/run_record.h"
+#include "platform/host/life/settings.h"
+#include "platform/host/life/setup_check.h"
 
 uint8_t ArgumentCount()
 {
@@ -23,7 +26,16 @@ void GetArgument(uint8_t index, String& argument)
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { HostHoldStandardOutput(bytes, count); }
 
-void CopySetupMessage(const uint8_t* bytes, uint16_t count) { HostCopySetupMessage(bytes, count); }
+void CopySetupMessage(const uint8_t* bytes, uint16_t count)
+{
+    RecordSetupMessage(bytes, count);
+    if (!CheckingSetUp())
+        HostCopySetupMessage(bytes, count);
+}
+
+int16_t NodeSetting() { return Settings().node; }
+
+void NoteForSysop(const String& text) { HoldNoteForSysop(std::string(reinterpret_cast<const char*>(text.chars), text.length)); }
 
 // The end shows the screen a last time (life/host_end.cpp).
 void ExitProcess(uint8_t exitCode) { HostEnd(exitCode); }

@@ -17,11 +17,11 @@ constexpr uint32_t SecondsPerMinute = 60;
 
 } // namespace
 
-CallerLineResult AttachCallerSocket(int32_t handle)
+CallerLineResult AttachCallerSocket(int32_t handle, CallerSocketKind kind)
 {
     if (!Settings().comLinks[CallerCom - 1].empty())
         return CallerLineResult::Attached;
-    std::unique_ptr<Link> link = OpenCallerSocket(handle);
+    std::unique_ptr<Link> link = OpenCallerSocket(handle, kind == CallerSocketKind::Telnet);
     if (!link)
         return CallerLineResult::NotASocket;
     MachineAttachLink(CallerCom, std::move(link));

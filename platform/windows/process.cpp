@@ -1,6 +1,8 @@
 // The process services of the core on Windows (life/windows_life.h).
 #include "platform/process.h"
 
+#include "platform/host/life/run_record.h"
+#include "platform/host/life/settings.h"
 #include "platform/windows/life/message_copy.h"
 #include "platform/windows/life/windows_life.h"
 
@@ -23,7 +25,15 @@ void GetArgument(uint8_t index, String& argument)
 
 void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { WindowsHoldStandardOutput(bytes, count); }
 
-void CopySetupMessage(const uint8_t* bytes, uint16_t count) { WindowsCopySetupMessage(bytes, count); }
+void CopySetupMessage(const uint8_t* bytes, uint16_t count)
+{
+    RecordSetupMessage(bytes, count);
+    WindowsCopySetupMessage(bytes, count);
+}
+
+int16_t NodeSetting() { return Settings().node; }
+
+void NoteForSysop(const String& text) { HoldNoteForSysop(std::string(reinterpret_cast<const char*>(text.chars), text.length)); }
 
 // The end shows the screen a last time (life/end.cpp).
 void ExitProcess(uint8_t exitCode) { WindowsEnd(exitCode); }

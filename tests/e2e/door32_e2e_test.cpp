@@ -122,6 +122,28 @@ TEST_F(Door32, ACom1SettingTakesThePlaceOfTheHandle)
     EXPECT_EQ(tree_.UserInfoLines(Node)[7], "52");
 }
 
+// Synchronet hands over a socket of its own that has telnet taken off (and
+// escapes what the door writes): its DOOR32.SYS, with no COM1 setting, as
+// Synchronet 3.21e wrote it, only the handle made this call's. The caller
+// gets no telnet negotiation, which would reach him as text.
+TEST_F(Door32, SynchronetsOwnSocketCarriesThePlainCall)
+{
+    constexpr int SynchronetNode = 1;
+    tree_.WriteUserInfo(SynchronetNode, UserInfo());
+    tree_.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    TcpCall call({Answer("RIPSCRIP015410")});
+    std::string file = Fixture("real-bbs/synchronet-3.21e/node1-1-door32-socket-readme/DOOR32.SYS");
+    const std::size_t line2 = file.find('\n') + 1;
+    file.replace(line2, file.find('\n', line2) - line2, std::to_string(call.Handle()));
+    tree_.WriteDropFile("DOOR32.SYS", file);
+    const ProgramResult result = RunDoor();
+    const std::string received = call.HangUp();
+
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(received, AnsiCall());
+    EXPECT_EQ(tree_.UserInfoLines(SynchronetNode)[7], "52");
+}
+
 TEST_F(Door32, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
 {
     tree_.WriteUserInfo(Node, UserInfo());

@@ -146,6 +146,27 @@ TEST(DosProgram, RefusesADosOlderThan31WithAMessageAndExitCode1)
     EXPECT_EQ(result.after.vectors, result.before.vectors);
 }
 
+// The DOS environment's VELLAMORE_NODE is the sysop's setting as the Linux
+// program's is: a value that is no node number ends the door before it
+// touches anything, with exit code 1, as a bad setting does there.
+TEST(DosProgram, RefusesANodeSettingThatIsNoNodeNumberWithExitCode1)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.environment = {{"VELLAMORE_NODE", "256"}};
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 1);
+    ASSERT_TRUE(result.screen.valid()) << result.log;
+    EXPECT_EQ(result.screen.Row(1), "\xFE ERROR: VELLAMORE_NODE is no node number from 1 to 255!");
+    EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(CaseUserInfo()));
+}
+
 // DOSBox on a full host disk takes every small write whole into its own
 // buffer and fails only when it flushes that at the close, which DOS never
 // hears of: the length of the new file read back after the close shows the
@@ -173,7 +194,17 @@ TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith1
     EXPECT_LT(ReadFile(temp).size(), JoinCrLf(CaseUserInfo()).size());
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(SharedDoorCases()),
+// The cases the DOS program takes: all but those of a settings file.
+std::vector<DoorCase> DosCases()
+{
+    std::vector<DoorCase> cases;
+    for (const DoorCase& c : SharedDoorCases())
+        if (c.settingsFile.empty())
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(DosCases()),
                          NameOfCase);
 
 } // namespace

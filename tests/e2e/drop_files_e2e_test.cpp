@@ -319,6 +319,7 @@ struct RealBbsRun {
     int minutesLeft;
     int securityLevel;
     int node; // where the time goes back
+    int nodeSetting = 0; // VELLAMORE_NODE; 0 for none
 };
 
 void PrintTo(const RealBbsRun& run, std::ostream* out) { *out << run.name; }
@@ -362,6 +363,58 @@ const std::vector<RealBbsRun> RealBbsRuns = {
     // Rate code 1 for every rate above 9600.
     {"Maximus CALLINFO.BBS", "WC", "maximus-callinfo_bbs/CALLINFO.BBS", "CALLINFO.BBS", "Pat Caller", "(300)", 48, 50,
      1},
+
+    // A second caller, on WWIV's node 2, while the first holds node 1. DOOR.SYS
+    // and DOOR32.SYS name the node; CHAIN.TXT, DORINFO1.DEF and CALLINFO.BBS
+    // do not, and only the sysop's setting sends these minutes to node 2.
+    {"WWIV node 2 DOOR.SYS", "GAP", "wwiv-node2/door.sys", "door.sys", "Lee Second", "(38400)", 48, 50, 2},
+    {"WWIV node 2 DOOR.SYS, another setting", "GAP", "wwiv-node2/door.sys", "door.sys", "Lee Second",
+     "(38400)", 48, 50, 2, 1},
+    {"WWIV node 2 DOOR32.SYS", "DOOR32", "wwiv-node2/door32.sys", "door32.sys", nullptr, "(38400)", 2880, 50, 2},
+    {"WWIV node 2 CHAIN.TXT", "WWIV", "wwiv-node2/chain.txt", "chain.txt", "Lee Second", "(38400)", 49, 50, 1},
+    {"WWIV node 2 CHAIN.TXT, NODE=2", "WWIV", "wwiv-node2/chain.txt", "chain.txt", "Lee Second", "(38400)",
+     49, 50, 2, 2},
+    {"WWIV node 2 DORINFO1.DEF", "RBBS", "wwiv-node2/dorinfo1.def", "dorinfo1.def", "LEE SECOND", "(38400)", 48, 50,
+     1},
+    {"WWIV node 2 DORINFO1.DEF, NODE=2", "RBBS", "wwiv-node2/dorinfo1.def", "dorinfo1.def", "LEE SECOND",
+     "(38400)", 48, 50, 2, 2},
+    {"WWIV node 2 CALLINFO.BBS", "WC", "wwiv-node2/callinfo.bbs", "callinfo.bbs", "Lee Second", "(9600)", 48, 50, 0},
+    {"WWIV node 2 CALLINFO.BBS, NODE=2", "WC", "wwiv-node2/callinfo.bbs", "callinfo.bbs", "Lee Second",
+     "(9600)", 48, 50, 2, 2},
+
+    // What Synchronet 3.21e wrote in a live run, each program on node 1 and
+    // on node 2. Its telnet callers all have 38400 bps.
+    {"Synchronet 3.21e DOOR32.SYS", "DOOR32", "synchronet-3.21e/node1-1-door32-socket-readme/DOOR32.SYS",
+     "DOOR32.SYS", "Pat Q Caller", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e DOOR.SYS of 31 lines", "GAP", "synchronet-3.21e/node1-3-doorsys31-fd/DOOR.SYS", "DOOR.SYS",
+     "Pat Caller", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e DOOR.SYS of 52 lines", "GAP", "synchronet-3.21e/node1-4-doorsys52-fd/DOOR.SYS", "DOOR.SYS",
+     "Pat Caller", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e DORINFO1.DEF", "RBBS", "synchronet-3.21e/node1-7-dorinfo1-fd/DORINFO1.DEF", "DORINFO1.DEF",
+     "PAT CALLER", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e CALLINFO.BBS", "WC", "synchronet-3.21e/node1-8-callinfo-fd/CALLINFO.BBS", "CALLINFO.BBS",
+     "Pat Caller", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e CHAIN.TXT", "WWIV", "synchronet-3.21e/node1-9-chaintxt-fd/CHAIN.TXT", "CHAIN.TXT",
+     "PAT Q CALLER", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e SFDOORS.DAT", "SF", "synchronet-3.21e/node1-11-sfdoors-fd/SFDOORS.DAT", "SFDOORS.DAT",
+     "Pat Caller", "(38400)", 546, 90, 1},
+    {"Synchronet 3.21e TRIBBS.SYS", "TRIBBS", "synchronet-3.21e/node1-12-tribbs-fd/TRIBBS.SYS", "TRIBBS.SYS",
+     "Pat Caller", "(38400)", 546, 90, 1},
+    {"Synchronet node 2 DOOR32.SYS", "DOOR32", "synchronet-3.21e/node2-1-door32-socket-readme/DOOR32.SYS",
+     "DOOR32.SYS", "Pat Q Caller", "(38400)", 546, 90, 2},
+    {"Synchronet node 2 DOOR.SYS", "GAP", "synchronet-3.21e/node2-4-doorsys52-fd/DOOR.SYS", "DOOR.SYS",
+     "Pat Caller", "(38400)", 546, 90, 2},
+    // DORINFO#.DEF: node 2's file is DORINFO2.DEF, which names the node.
+    {"Synchronet node 2 DORINFO2.DEF", "RBBS", "synchronet-3.21e/node2-6-dorinfoN-fd/DORINFO2.DEF",
+     "DORINFO2.DEF", "PAT CALLER", "(38400)", 546, 90, 2},
+    {"Synchronet node 2 DORINFO1.DEF", "RBBS", "synchronet-3.21e/node2-7-dorinfo1-fd/DORINFO1.DEF",
+     "DORINFO1.DEF", "PAT CALLER", "(38400)", 546, 90, 1},
+    {"Synchronet node 2 DORINFO1.DEF, NODE=2", "RBBS",
+     "synchronet-3.21e/node2-7-dorinfo1-fd/DORINFO1.DEF", "DORINFO1.DEF", "PAT CALLER", "(38400)", 546, 90, 2, 2},
+    {"Synchronet node 2 CHAIN.TXT", "WWIV", "synchronet-3.21e/node2-9-chaintxt-fd/CHAIN.TXT", "CHAIN.TXT",
+     "PAT Q CALLER", "(38400)", 546, 90, 1},
+    {"Synchronet node 2 CHAIN.TXT, NODE=2", "WWIV", "synchronet-3.21e/node2-9-chaintxt-fd/CHAIN.TXT",
+     "CHAIN.TXT", "PAT Q CALLER", "(38400)", 546, 90, 2, 2},
 };
 
 class RealBbsFiles : public ::testing::TestWithParam<RealBbsRun> {};
@@ -372,11 +425,17 @@ TEST_P(RealBbsFiles, GiveTheCallerTheTitleAndTheNodeItsTime)
     BbsTree tree(c.bbsType, "r:\\drop", "\n");
     const std::string file = Fixture(std::string("real-bbs/") + c.fixture);
     tree.Drop(c.dropName, file);
-    tree.AddNode(c.node);
+    // Every node of the BBS has its file; only the caller's may change.
+    const std::set<int> nodes = {1, 2, c.node};
+    for (int node : nodes)
+        tree.AddNode(node);
     const std::string before = ReadFile(tree.UserInfo(c.node));
     auto caller = ScriptedCaller::WaitingForTheDoor({});
 
-    const TerminalRun result = tree.RunOnTerminal({{"VELLAMORE_COM1", caller->Setting()}});
+    std::map<std::string, std::string> environment = {{"VELLAMORE_COM1", caller->Setting()}};
+    if (c.nodeSetting != 0)
+        environment["VELLAMORE_NODE"] = std::to_string(c.nodeSetting);
+    const TerminalRun result = tree.RunOnTerminal(environment);
     caller->Finish();
 
     EXPECT_EQ(result.exitCode, 0);
@@ -401,6 +460,9 @@ TEST_P(RealBbsFiles, GiveTheCallerTheTitleAndTheNodeItsTime)
     const std::string after = ReadFile(tree.UserInfo(c.node));
     EXPECT_EQ(Line(after, 8), "52");
     EXPECT_EQ(WithLines(after, {{8, "20"}}), before) << "only line 8 changes";
+    for (int node : nodes)
+        if (node != c.node)
+            EXPECT_EQ(ReadFile(tree.UserInfo(node)), before) << "node " << node << "'s file is not the caller's";
     EXPECT_EQ(ReadFile(tree.DropPath(c.dropName)), file) << "the drop file is not written";
 }
 
@@ -428,6 +490,11 @@ std::vector<ReportRun> ReportRuns()
         {"TRIBBS.SYS missing", "TRIBBS", {}, {}, mark + " ERROR: R:\\DROP\\TRIBBS.SYS not found!"},
         {"PCBOARD.SYS and USERS missing", "PCB", {}, {}, mark + " ERROR: R:\\DROP\\PCBOARD.SYS not found!"},
         {"USERS missing", "PCB", {{"PCBOARD.SYS", pcboard}}, {}, mark + " ERROR: R:\\DROP\\USERS not found!"},
+        // Synchronet 3.21e writes USERS.SYS beside its PCBOARD.SYS, not USERS.
+        {"Synchronet 3.21e PCBOARD.SYS with USERS.SYS", "PCB",
+         {{"PCBOARD.SYS", Fixture("real-bbs/synchronet-3.21e/node1-10-pcboard-fd/PCBOARD.SYS")},
+          {"USERS.SYS", Fixture("real-bbs/synchronet-3.21e/node1-10-pcboard-fd/USERS.SYS")}},
+         {}, mark + " ERROR: R:\\DROP\\USERS not found!"},
         {"DOOR32.SYS missing", "DOOR32", {}, {}, mark + " ERROR: R:\\DROP\\DOOR32.SYS not found!"},
 
         {"DOOR.SYS with a word as node", "GAP", {{"DOOR.SYS", WithLines(Fixture("door_sys/DOOR.SYS"), {{4, "THREE"}})}},

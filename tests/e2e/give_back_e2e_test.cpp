@@ -10,6 +10,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/door_cases.h"
 
 namespace {
 
@@ -123,6 +124,42 @@ TEST(GiveBack, WorkedExamples)
         EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.standardOutput;
         EXPECT_EQ(tree.UserInfoLines(1), c.expected) << c.name;
         EXPECT_EQ(ReadFile(tree.UserInfoPath(1)).size(), JoinCrLf(c.expected).size()) << c.name;
+    }
+}
+
+// The node file keeps the host name the BBS gave it, in whatever case the
+// tree spells its directories and the file; a temporary file left by an
+// earlier run is emptied and goes with the rename. Where two files differ
+// only in case, the one spelled as the door spells the name is read and
+// written back, and the other is left as it is.
+TEST(GiveBack, TheNodeFileKeepsItsHostNameInAMixedCaseTree)
+{
+    const std::string given = JoinCrLf(CaseUserInfo());
+    const std::string other = JoinCrLf(NumberedUserInfo("09:00", "5"));
+    std::vector<NodeNameCase> cases = MixedCaseNodeTrees();
+    cases.push_back({"small letters", "wc30/wcwork/node1", {{"userinfo.dat", given}},
+                     {{"userinfo.dat", CaseUserInfoGivenBack()}}});
+    cases.push_back({"two names that differ only in case", "wc30/wcwork/node1",
+                     {{"USERINFO.DAT", given}, {"userinfo.dat", other}},
+                     {{"USERINFO.DAT", given}, {"userinfo.dat", JoinCrLf(NumberedUserInfo("09:00", "112"))}}});
+    ExpectNodeDirectoriesAfterGiveBack(cases, [](const BbsTree& tree) { return RunLocal(tree, "10:47:00"); });
+}
+
+// The BBS writes the node file afresh under its own name for each call:
+// every give-back finds that one name and leaves it.
+TEST(GiveBack, ANodeFileTheBbsWritesAgainIsGivenBackAgainUnderItsName)
+{
+    BbsTree tree;
+    const std::string node = "wc30/wcwork/node1";
+    MakeDirectories(tree.HostPath(node));
+    for (const char* minutes : {"20", "30"}) {
+        SCOPED_TRACE(std::string("line 8 written as ") + minutes);
+        WriteFile(tree.HostPath(node + "/USERINFO.DAT"), JoinCrLf(NumberedUserInfo("10:15", minutes)));
+        const ProgramResult result = RunLocal(tree, "10:47:00");
+        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        const std::string givenBack = std::to_string(std::stoi(minutes) + 32);
+        EXPECT_EQ(tree.NodeDirectoryFiles(node),
+                  (BbsTree::Files{{"USERINFO.DAT", JoinCrLf(NumberedUserInfo("10:15", givenBack))}}));
     }
 }
 

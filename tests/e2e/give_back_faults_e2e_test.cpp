@@ -44,7 +44,7 @@ struct FaultRun {
 };
 
 // A run whose watched call number `step` fails as `fault` says; or, with
-// `at` ("open tnew.dat"), the first such call.
+// `at` ("open TNEW.DAT"), the first such call.
 ProgramRun FaultyRun(const BbsTree& tree, const std::string& log, int step, const std::string& fault,
                      const std::string& at = "")
 {
@@ -123,19 +123,19 @@ TEST(GiveBackFaults, PutsTheNewFileOnTheDiskBeforeItErasesTheOldAndSyncsEachName
     const std::vector<WatchedCall> calls = CleanRunCalls();
     SCOPED_TRACE(Describe(calls));
     const int lock = StepOf(calls, "flock", ".");
-    const int create = StepOf(calls, "open", "tnew.dat");
+    const int create = StepOf(calls, "open", "TNEW.DAT");
     const int lastWrite = [&] {
         int last = -1;
         for (const WatchedCall& call : calls)
-            if (call.call == "write" && call.name == "tnew.dat")
+            if (call.call == "write" && call.name == "TNEW.DAT")
                 last = call.step;
         return last;
     }();
-    const int dataSync = StepOf(calls, "fdatasync", "tnew.dat", lastWrite);
-    const int closeTemp = StepOf(calls, "close", "tnew.dat");
+    const int dataSync = StepOf(calls, "fdatasync", "TNEW.DAT", lastWrite);
+    const int closeTemp = StepOf(calls, "close", "TNEW.DAT");
     const int erase = StepOf(calls, "unlink", "userinfo.dat");
     const int eraseSync = StepOf(calls, "fsync", ".", erase);
-    const int rename = StepOf(calls, "rename", "tnew.dat");
+    const int rename = StepOf(calls, "rename", "TNEW.DAT");
     const int renameSync = StepOf(calls, "fsync", ".", rename);
     ASSERT_GT(lock, 0);
     EXPECT_LT(lock, create) << "the directory is held before the temporary file is made";
@@ -189,7 +189,7 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
         const bool newFile = hasUserInfo && userInfo == NewFile;
         const bool newUnderTemporaryName = !hasUserInfo && temp == NewFile;
         EXPECT_TRUE(oldFile || newFile || newUnderTemporaryName)
-            << "userinfo.dat " << (hasUserInfo ? "\"" + userInfo + "\"" : "missing") << ", tnew.dat "
+            << "userinfo.dat " << (hasUserInfo ? "\"" + userInfo + "\"" : "missing") << ", TNEW.DAT "
             << (hasTemp ? "\"" + temp + "\"" : "missing");
         if (c.fault == "short") {
             // The rest goes out with the next call: nothing is lost.
@@ -220,8 +220,8 @@ struct OperationCall {
 };
 
 const OperationCall Operations[] = {
-    {"open", "open userinfo.dat"},  {"create", "open tnew.dat"},     {"read", "read userinfo.dat"},
-    {"write", "write tnew.dat"},    {"erase", "unlink userinfo.dat"}, {"rename", "rename tnew.dat"},
+    {"open", "open userinfo.dat"},  {"create", "open TNEW.DAT"},     {"read", "read userinfo.dat"},
+    {"write", "write TNEW.DAT"},    {"erase", "unlink userinfo.dat"}, {"rename", "rename TNEW.DAT"},
 };
 
 struct ErrnoErrors {

@@ -264,12 +264,12 @@ public:
             environment.push_back("VELLAMORE_COM1=" + link);
         if (case_.stage == Stage::GiveBack) {
             // The give-back lasts milliseconds: it waits at the create of
-            // tnew.dat, which the call log shows, for the ending to come.
+            // TNEW.DAT, which the call log shows, for the ending to come.
             environment.push_back(std::string("LD_PRELOAD=") + FILE_FAULT_SHIM + ":" + FakeTimeLibrary);
             environment.push_back("VELLAMORE_FAULT_DIR=" + tree_.NodeDirectory(1));
             environment.push_back("VELLAMORE_FAULT_LOG=" + callLog_);
             environment.push_back("VELLAMORE_FAULT=pause");
-            environment.push_back("VELLAMORE_FAULT_AT=open tnew.dat");
+            environment.push_back("VELLAMORE_FAULT_AT=open TNEW.DAT");
         } else {
             environment.push_back(std::string("LD_PRELOAD=") + FakeTimeLibrary);
         }
@@ -362,7 +362,7 @@ private:
         case Stage::Title:
             return received.find(Title) != std::string::npos;
         case Stage::GiveBack:
-            return ReadFile(callLog_).find(" open tnew.dat") != std::string::npos;
+            return ReadFile(callLog_).find(" open TNEW.DAT") != std::string::npos;
         default:
             return true;
         }

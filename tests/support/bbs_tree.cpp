@@ -1,5 +1,7 @@
 #include "tests/support/bbs_tree.h"
 
+#include <filesystem>
+
 BbsTree::BbsTree()
 {
     MakeDirectories(dir_ / "drop");
@@ -22,6 +24,23 @@ void BbsTree::WriteUserInfo(int node, const std::vector<std::string>& lines) con
 }
 
 std::vector<std::string> BbsTree::UserInfoLines(int node) const { return SplitCrLf(ReadFile(UserInfoPath(node))); }
+
+void BbsTree::WriteNodeDirectory(const std::string& nodeDirectory, const Files& files) const
+{
+    std::filesystem::remove_all(dir_ / "wc30");
+    MakeDirectories(dir_ / nodeDirectory);
+    for (const auto& [name, content] : files)
+        WriteFile(dir_ / (nodeDirectory + "/" + name), content);
+}
+
+BbsTree::Files BbsTree::NodeDirectoryFiles(const std::string& nodeDirectory) const
+{
+    Files files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / nodeDirectory))
+        if (entry.path().filename() != "VELLAMOR.LCK")
+            files[entry.path().filename()] = ReadFile(entry.path());
+    return files;
+}
 
 ProgramRun BbsTree::Run(const std::vector<std::string>& arguments) const
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary BBS tree as drive R: for end-to-end runs: the configuration
 // file, a drop directory and the nodes' user-information files.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ public:
     std::string ScreenDumpPath() const { return dir_ / "screen.bin"; }
     std::string NodeDirectory(int node) const;
     std::string UserInfoPath(int node) const { return NodeDirectory(node) + "/userinfo.dat"; }
-    std::string TempFilePath(int node) const { return NodeDirectory(node) + "/tnew.dat"; }
+    std::string TempFilePath(int node) const { return NodeDirectory(node) + "/TNEW.DAT"; }
 
     // Writes the configuration file from its lines, each ended by CR LF.
     void WriteConfig(const std::vector<std::string>& lines) const;
@@ -26,6 +27,13 @@ public:
     // Writes node N's user-information file from its lines, each ended by CR LF.
     void WriteUserInfo(int node, const std::vector<std::string>& lines) const;
     std::vector<std::string> UserInfoLines(int node) const;
+    // A host file name and its content.
+    using Files = std::map<std::string, std::string>;
+    // Replaces the tree's node directories (in small letters) by the one
+    // directory `nodeDirectory` under the root, spelled in any case, holding `files`.
+    void WriteNodeDirectory(const std::string& nodeDirectory, const Files& files) const;
+    // The files of that directory (the Windows door's lock file left out).
+    Files NodeDirectoryFiles(const std::string& nodeDirectory) const;
 
     // A run with drive R: on this tree, no local screen and a screen dump.
     ProgramRun Run(const std::vector<std::string>& arguments) const;

@@ -2,8 +2,12 @@
 #include "tests/support/door_call.h"
 #include "tests/support/door_waits.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <future>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -64,6 +68,39 @@ std::string LfOr(const std::string& lineEnd, const std::string& crLfText)
 
 std::vector<std::string> CaseUserInfo() { return NumberedUserInfo("10:15", "20"); }
 
+std::string CaseUserInfoGivenBack() { return JoinCrLf(NumberedUserInfo("10:15", "52")); }
+
+std::vector<NodeNameCase> MixedCaseNodeTrees()
+{
+    const std::string given = JoinCrLf(CaseUserInfo());
+    const std::string givenBack = CaseUserInfoGivenBack();
+    return {
+        {"capitals", "WC30/WCWORK/NODE1", {{"USERINFO.DAT", given}}, {{"USERINFO.DAT", givenBack}}},
+        {"mixed case", "Wc30/WcWork/Node1", {{"UserInfo.Dat", given}}, {{"UserInfo.Dat", givenBack}}},
+        {"a temporary file left in small letters", "wc30/wcwork/node1",
+         {{"USERINFO.DAT", given}, {"tnew.dat", "left"}}, {{"USERINFO.DAT", givenBack}}},
+    };
+}
+
+void ExpectNodeDirectoriesAfterGiveBack(const std::vector<NodeNameCase>& cases,
+                                        const std::function<ProgramResult(const BbsTree&)>& run)
+{
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> results;
+    for (const NodeNameCase& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteNodeDirectory(c.nodeDirectory, c.before);
+        results.push_back(std::async(std::launch::async, [&tree, &run] { return run(tree); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const ProgramResult result = results[i].get();
+        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        EXPECT_EQ(trees[i]->NodeDirectoryFiles(cases[i].nodeDirectory), cases[i].after);
+    }
+}
+
 std::vector<DoorCase> SharedDoorCases()
 {
     std::vector<DoorCase> cases;
@@ -115,6 +152,17 @@ std::vector<DoorCase> SharedDoorCases()
     cases.push_back(BbsTypeCall("WWIV", 1, {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "1"}})}}));
     cases.push_back(BbsTypeCall("TRIBBS", 2, {{"TRIBBS.SYS", Fixture("tribbs_sys/TRIBBS.SYS")}}));
     cases.push_back(BbsTypeCall("PCB", 3, {{"PCBOARD.SYS", PcboardOnCom1()}, {"USERS", Fixture("pcboard_sys/USERS")}}));
+    // CHAIN.TXT names no node: the sysop's setting says whose call it is.
+    DoorCase chainOnNode2 =
+        BbsTypeCall("WWIV", 2, {{"CHAIN.TXT", WithLines(Fixture("chain_txt/CHAIN.TXT"), {{21, "1"}})}});
+    chainOnNode2.name = "ChainTxtOnTheNodeTheSettingNames";
+    chainOnNode2.environment = {{"VELLAMORE_NODE", "2"}};
+    cases.push_back(chainOnNode2);
+    DoorCase nodeInSettingsFile = chainOnNode2;
+    nodeInSettingsFile.name = "ChainTxtOnTheNodeTheSettingsFileNames";
+    nodeInSettingsFile.environment = {};
+    nodeInSettingsFile.settingsFile = "# this BBS's nodes\r\nVELLAMORE_NODE=2\r\n";
+    cases.push_back(nodeInSettingsFile);
 
     // As BBSes on Linux write them, the door run under DOSEMU or DOSBox
     // meets text files with LF line ends.
@@ -187,6 +235,8 @@ void WriteCase(const DoorCase& doorCase, const BbsTree& tree)
         WriteFile(tree.ConfigPath(), LfOr(doorCase.lineEnd, JoinCrLf(doorCase.config)));
     for (const auto& [name, content] : doorCase.dropFiles)
         tree.WriteDropFile(name, content);
+    if (!doorCase.settingsFile.empty())
+        WriteFile(tree.HostPath("vellamore.ini"), doorCase.settingsFile);
     if (doorCase.node == 0)
         return;
     if (doorCase.nodeFile) {
@@ -202,6 +252,7 @@ DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree)
     DosboxRun run;
     run.driveR = tree.root();
     run.arguments = c.arguments;
+    run.environment = c.environment;
     run.keys = c.keys;
     if (c.ctrlC && c.caller) {
         // About two seconds after the last letter of the title's notice
@@ -244,6 +295,8 @@ CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
     std::unique_ptr<ScriptedCaller> caller;
     ProgramRun run = program(tree, c.arguments);
     run.fakeTime = "@2026-12-22 10:47:00";
+    for (const auto& [name, value] : c.environment)
+        run.environment[name] = value;
     if (c.caller) {
         std::vector<CallerStep> script = c.script;
         if (c.ctrlC) {

@@ -18,6 +18,12 @@ struct DoorCase {
     std::string lineEnd = "\r\n";    // of the configuration file and the node's file
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> dropFiles;
+    // Settings of the run: the environment on Linux and Windows, SET in the
+    // DOS program's batch file.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // vellamore.ini beside the configuration file; empty: there is none. The
+    // DOS program has no settings file, and does not run such a case.
+    std::string settingsFile;
     int node = 0;                    // the node whose user file is written (0: none)
     bool nodeFile = true;            // false: the node's directory only
     bool caller = false;             // a caller on COM1
@@ -73,5 +79,23 @@ CaseRun RunDoorCase(const DoorCase& doorCase, const CaseProgram& program);
 
 // Seconds from the RIP query to the title at the caller; negative when either never came.
 double TitleAfterQuery(const ScriptedCaller& caller);
+// A node directory under the tree's root, spelled in some case, with its
+// files before a give-back at 10:47 and after it.
+struct NodeNameCase {
+    std::string name;
+    std::string nodeDirectory;
+    BbsTree::Files before, after;
+};
+// The node file (the case user file) given back, as CR LF text.
+std::string CaseUserInfoGivenBack();
+// The trees both hosts' doors keep the names in: capitals, mixed case, a
+// temporary file left in small letters by an earlier run.
+std::vector<NodeNameCase> MixedCaseNodeTrees();
+// Runs every case side by side, each by `run` on a fresh tree whose node
+// directory is laid out as the case's `before`, and expects exit code 0
+// and the case's `after`.
+void ExpectNodeDirectoriesAfterGiveBack(const std::vector<NodeNameCase>& cases,
+                                        const std::function<ProgramResult(const BbsTree&)>& run);
+
 // The node's file as the door left it (DOS writes its names in capitals).
 std::string NodeFile(const BbsTree& tree, int node);

@@ -46,6 +46,8 @@ std::string Batch(const DosboxRun& run)
     before += " V C:\\BEFORE.VEC";
 
     std::string door = run.dosVersion.empty() ? "" : "ver set " + run.dosVersion + "\r\n";
+    for (const auto& [name, value] : run.environment)
+        door += "set " + name + "=" + value + "\r\n";
     door += "C:\\VELLAMOR.COM";
     for (const std::string& argument : run.arguments)
         door += " " + argument;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -16,6 +17,8 @@ struct DosboxRun {
     bool measureStack = false;
     std::string driveR;               // host directory for R:
     std::vector<std::string> arguments;
+    // Set in the DOS environment (SET NAME=value) before the door runs.
+    std::vector<std::pair<std::string, std::string>> environment;
     // The loopback port of a caller that waits for DOSBox to dial (0: no
     // serial port at all).
     int callerPort = 0;

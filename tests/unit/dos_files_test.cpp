@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -149,8 +150,9 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
         return FileClose(handle);
     };
     const std::vector<ChangeCase> cases = {
+        // DOS writes names in capitals, whatever case the program spells them in.
         {"create a new file", [&] { return create("R:\\WC30\\WCWORK\\NODE1\\tnew.dat", "new"); }, 0,
-         {{node + "tnew.dat", "new"}, {node + "userinfo.dat", "userinfo"}}},
+         {{node + "TNEW.DAT", "new"}, {node + "tnew.dat", ""}, {node + "userinfo.dat", "userinfo"}}},
         {"create over a file of another case", [&] { return create("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT", "x"); }, 0,
          {{node + "userinfo.dat", "x"}, {node + "USERINFO.DAT", ""}}},
         {"create in a missing directory", [&] { return create("R:\\WC30\\NODE9\\TNEW.DAT", "x"); },
@@ -160,7 +162,7 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
          }, DosError::AccessDenied, {{"mixed.txt", "small"}, {node + "userinfo.dat", "userinfo"}}},
         {"rename to a free name", [] {
              return FileRename(AsString("R:\\WC30\\WCWORK\\NODE1\\USERINFO.DAT"), AsString("r:\\wc30\\moved.dat"));
-         }, 0, {{"wc30/moved.dat", "userinfo"}, {node + "userinfo.dat", ""}}},
+         }, 0, {{"wc30/MOVED.DAT", "userinfo"}, {"wc30/moved.dat", ""}, {node + "userinfo.dat", ""}}},
         {"rename a missing file", [] { return FileRename(AsString("R:\\NONE.DAT"), AsString("R:\\OTHER.DAT")); },
          DosError::FileNotFound, {}},
         {"rename to another drive", [] { return FileRename(AsString("R:\\MIXED.TXT"), AsString("S:\\MIXED.TXT")); },
@@ -179,6 +181,86 @@ TEST_F(DosFiles, ChangesFilesAsDosDoes)
             else
                 EXPECT_EQ(ReadFile(drive + "/" + path), content) << test.what << ": " << path;
         }
+    }
+}
+
+// A file rewritten through an erase and a rename (as the node file is)
+// keeps the exact host name it had; a name the program never erased comes
+// out in capitals. Each case runs its steps on a fresh drive whose node
+// directory holds `before`, and leaves exactly `after` there.
+TEST_F(DosFiles, AFileRewrittenThroughEraseAndRenameKeepsItsHostName)
+{
+    const std::string nodeDirectory = drive + "/wc30/wcwork/node1/";
+    const std::string node = "R:\\WC30\\WCWORK\\NODE1\\";
+    auto create = [&](const std::string& name) {
+        FileHandle handle = 0;
+        const uint16_t error = FileCreate(AsString(node + name), handle);
+        return error != 0 ? error : FileClose(handle);
+    };
+    auto erase = [&](const std::string& name) { return FileErase(AsString(node + name)); };
+    auto rename = [&](const std::string& from, const std::string& to) {
+        return FileRename(AsString(node + from), AsString(node + to));
+    };
+    auto rewrite = [&](const std::string& name) {
+        const uint16_t created = create("tnew.dat");
+        const uint16_t erased = erase(name);
+        return created != 0 ? created : erased != 0 ? erased : rename("tnew.dat", name);
+    };
+    struct NameCase {
+        const char* what;
+        std::vector<std::string> before;
+        std::function<uint16_t()> steps;
+        uint16_t error;
+        std::vector<std::string> after;
+    };
+    const std::vector<NameCase> cases = {
+        {"capitals stay capitals", {"USERINFO.DAT"}, [&] { return rewrite("userinfo.dat"); }, 0, {"USERINFO.DAT"}},
+        {"small letters stay small", {"userinfo.dat"}, [&] { return rewrite("USERINFO.DAT"); }, 0, {"userinfo.dat"}},
+        {"mixed case stays mixed", {"UserInfo.Dat"}, [&] { return rewrite("userinfo.dat"); }, 0, {"UserInfo.Dat"}},
+        {"rewritten twice", {"UserInfo.Dat"}, [&] { return rewrite("userinfo.dat") | rewrite("USERINFO.DAT"); }, 0,
+         {"UserInfo.Dat"}},
+        {"a create after the erase", {"UserInfo.Dat"}, [&] { return erase("userinfo.dat") | create("USERINFO.DAT"); },
+         0, {"UserInfo.Dat"}},
+        {"a left-over temporary file keeps its name", {"USERINFO.DAT", "tnew.dat"},
+         [&] { return create("TNEW.DAT"); }, 0, {"USERINFO.DAT", "tnew.dat"}},
+        {"a rename to a name never erased", {"USERINFO.DAT"}, [&] { return rename("userinfo.dat", "moved.dat"); }, 0,
+         {"MOVED.DAT"}},
+        // C: is the host's own root: host paths stand as they are.
+        {"a create by host path on C:", {},
+         [&] {
+             FileHandle handle = 0;
+             const uint16_t error = FileCreate(AsString(nodeDirectory + "New.Dat"), handle);
+             return error != 0 ? error : FileClose(handle);
+         },
+         0, {"New.Dat"}},
+        {"the erased name of another directory", {"UserInfo.Dat"},
+         [&] {
+             const uint16_t error =
+                 erase("userinfo.dat") | FileRename(AsString("R:\\MIXED.TXT"), AsString("R:\\userinfo.dat"));
+             EXPECT_EQ(ReadFile(drive + "/USERINFO.DAT"), "capital");
+             return error;
+         },
+         0, {}},
+        // Both names: the exact one is read, erased and written back; the
+        // other is never touched.
+        {"beside a file that differs only in case", {"USERINFO.DAT", "userinfo.dat"},
+         [&] { return rewrite("userinfo.dat"); }, 0, {"USERINFO.DAT", "userinfo.dat"}},
+        {"a rename onto the other of two names", {"USERINFO.DAT", "userinfo.dat"},
+         [&] { return create("tnew.dat") | rename("tnew.dat", "UserInfo.dat"); }, DosError::AccessDenied,
+         {"TNEW.DAT", "USERINFO.DAT", "userinfo.dat"}},
+    };
+    for (const NameCase& test : cases) {
+        std::filesystem::remove_all(drive);
+        MakeDirectories(nodeDirectory);
+        WriteFile(drive + "/Mixed.txt", "capital");
+        for (const std::string& name : test.before)
+            WriteFile(nodeDirectory + name, name);
+        EXPECT_EQ(test.steps(), test.error) << test.what;
+        std::vector<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(nodeDirectory))
+            after.push_back(entry.path().filename());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, test.after) << test.what;
     }
 }
 

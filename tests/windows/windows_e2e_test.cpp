@@ -212,6 +212,20 @@ TEST(WindowsDoor, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
     }
 }
 
+// The node file keeps the name the BBS gave it, in whatever case the tree
+// spells its directories and the file; a temporary file left in small
+// letters by an earlier run is emptied and goes with the rename.
+TEST(WindowsDoor, TheNodeFileKeepsItsNameInAMixedCaseTree)
+{
+    ExpectNodeDirectoriesAfterGiveBack(MixedCaseNodeTrees(), [](const BbsTree& tree) {
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+        local.fakeTime = DoorTime;
+        local.standardInput = "JOHN SMITH\r\n";
+        return RunVellamore(local);
+    });
+}
+
 // Another program that holds the node directory's lock past the wait's
 // bound (the door reaches its give-back a few seconds after the start, then
 // waits 5): the give-back gives up with access denied, and the node file
@@ -267,6 +281,11 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     EXPECT_EQ(windows.standardOutput, linux.standardOutput);
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);
+    if (!c.line8.empty()) {
+        const std::vector<std::string> lines = SplitCrLf(windows.userInfo);
+        ASSERT_GE(lines.size(), 8u) << windows.log;
+        EXPECT_EQ(lines[7], c.line8);
+    }
     if (c.titleAfterQuery > 0) {
         EXPECT_TRUE(WaitedFor(windows.titleAfterQuery, c.titleAfterQuery));
     }

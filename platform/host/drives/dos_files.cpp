@@ -23,6 +23,7 @@
 #include "platform/host/drives/dos_handle_table.h"
 #include "platform/host/drives/dos_errors.h"
 #include "platform/host/drives/dos_names.h"
+#include "platform/host/drives/new_file_names.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct OpenFile {
 };
 
 DosHandleTable<OpenFile> handleTable;
+NewFileNames<std::string> newFileNames;
 
 std::string DirectoryOf(const std::string& path)
 {
@@ -42,6 +44,38 @@ std::string DirectoryOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string EntryOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string InDirectory(const std::string& directory, const std::string& entry)
+{
+    return directory == "/" ? "/" + entry : directory + "/" + entry;
+}
+
+// Where a create or a rename puts a file under a DOS name. A host file that
+// answers the name is that file, but the entry this program erased under
+// the name is taken back while it is free, even beside a file that differs
+// from it only in case (both names were there before the erase): the file
+// rewritten through an erase and a rename keeps its name, and the other
+// file stays as it is. Where nothing answers, the new file's name is the
+// erased one, or the name in capitals on a mapped drive.
+void PlaceNewFile(HostName& host)
+{
+    const std::string directory = DirectoryOf(host.path);
+    const std::string entry = EntryOf(host.path);
+    const std::string erased = newFileNames.ErasedAs(directory, entry);
+    if (host.exists && (erased.empty() || erased == entry))
+        return;
+    struct stat info;
+    const std::string path = InDirectory(directory, newFileNames.NewEntry(directory, entry, host.mappedDrive));
+    if (host.exists && (lstat(path.c_str(), &info) == 0 || errno != ENOENT))
+        return;
+    HostName free;
+    free.drive = host.drive;
+    free.mappedDrive = host.mappedDrive;
+    free.path = path;
+    host = free;
 }
 
 // Puts a directory's entries on the disk.
@@ -126,9 +160,10 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 
 uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
-    const HostName host = ResolveDosName(name);
+    HostName host = ResolveDosName(name);
     if (host.error != 0)
         return host.error;
+    PlaceNewFile(host);
     // A link is not emptied or replaced: that would change what it points
     // at, maybe outside the drive.
     if (host.exists && (host.isDirectory || host.readOnly || host.foreign || host.isLink))
@@ -247,6 +282,7 @@ uint16_t DriveErase(const String& name)
         return DosError::AccessDenied;
     if (unlink(host.path.c_str()) < 0)
         return DosErrorFromHost(errno, HostOperation::Name);
+    newFileNames.NoteErased(DirectoryOf(host.path), EntryOf(host.path));
     const uint16_t error = SyncDirectory(DirectoryOf(host.path));
     ReleaseDirectoryOf(host.path);
     return error;
@@ -261,9 +297,10 @@ uint16_t DriveRename(const String& from, const String& to)
         return DosError::FileNotFound;
     if (source.foreign || source.isLink)
         return DosError::AccessDenied;
-    const HostName target = ResolveDosName(to);
+    HostName target = ResolveDosName(to);
     if (target.error != 0)
         return target.error;
+    PlaceNewFile(target);
     if (source.drive != target.drive)
         return DosError::NotSameDevice;
     // DOS never replaces a file by renaming onto it.

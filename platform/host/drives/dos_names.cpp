@@ -172,6 +172,7 @@ HostName ResolveDosName(const String& name)
         return result;
     }
     const bool mapped = mapping != mountedDrives.end();
+    result.mappedDrive = mapped;
 
     const std::vector<std::string> components = ResolveDots(start, named);
     std::string directory = root;

@@ -18,6 +18,8 @@ struct HostName {
     // or no directory; 5 or a critical error when a directory cannot be read.
     uint16_t error = 0;
     char drive = 'C';
+    // The drive is a directory the settings map (not the host's own root).
+    bool mappedDrive = false;
     // The host path; its last component is the matching entry, or the name as
     // given when nothing in the directory matches.
     std::string path;

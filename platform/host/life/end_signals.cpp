@@ -1,4 +1,5 @@
 #include "platform/host/life/end_signals.h"
+#include "platform/host/life/run_record.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -74,12 +75,15 @@ void TakeEndRequest(bool withCtrlBreak)
         EndOnCtrlBreak();
         return;
     case EndRequest::HangUp:
+        RecordEndReason("SIGHUP");
         EndOnHangUp();
         return;
     case EndRequest::Terminate:
+        RecordEndReason("SIGTERM");
         EndOnRequest(ExitTerminated);
         return;
     case EndRequest::Quit:
+        RecordEndReason("SIGQUIT");
         EndOnRequest(ExitQuit);
         return;
     }

@@ -14,6 +14,11 @@
 void HostStart(const std::vector<std::string>& arguments);
 const std::vector<std::string>& HostArguments();
 
+// The start of a check of the set-up: the arguments, the settings, the
+// drives and the character set; no terminal, keyboard, signal or line.
+// Returns the settings' error (empty when they are good) instead of ending.
+std::string HostStartCheck(const std::vector<std::string>& arguments);
+
 // Builds the machine with a UART at each COM address that has a link:
 // `comLinks` holds the link settings of COM1 to COM4 (empty or "none": no
 // UART). Called once by HostStart. A bad link setting ends the process with
@@ -32,3 +37,7 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count);
 // Runs the end actions, writes the standard output held back and ends the
 // process with `exitCode`.
 [[noreturn]] void HostEnd(uint8_t exitCode);
+
+// An end that takes the place of HostEnd's own (the check of a set-up
+// reports what it found instead of ending a call); it must not return.
+void HostReplaceEnd(std::function<void(uint8_t exitCode)> end);

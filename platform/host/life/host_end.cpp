@@ -7,6 +7,7 @@
 #include "platform/host/drives/dos_names.h"
 #include "platform/host/life/host.h"
 #include "platform/host/life/message_copy.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/life/test_hooks.h"
 #include "platform/host/terminal/terminal_view.h"
@@ -16,6 +17,7 @@ namespace {
 std::vector<std::function<void()>> exitActions;
 HostExitTrap exitTrap;
 std::string pendingStandardOutput;
+std::function<void(uint8_t)> replacedEnd;
 
 void WritePendingStandardOutput(bool screenShown)
 {
@@ -44,8 +46,12 @@ void HostHoldStandardOutput(const uint8_t* bytes, uint16_t count)
     pendingStandardOutput.append(reinterpret_cast<const char*>(bytes), count);
 }
 
+void HostReplaceEnd(std::function<void(uint8_t)> end) { replacedEnd = std::move(end); }
+
 void HostEnd(uint8_t exitCode)
 {
+    if (replacedEnd)
+        replacedEnd(exitCode);
     TerminalViewUpdate();
     const bool screenShown = TerminalViewShowing();
     std::vector<std::function<void()>> actions;
@@ -58,6 +64,9 @@ void HostEnd(uint8_t exitCode)
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     if (exitTrap)
         exitTrap(exitCode);
     std::fflush(nullptr);

@@ -8,7 +8,9 @@
 #include "platform/host/life/com_wiring.h"
 #include "platform/host/life/end_signals.h"
 #include "platform/host/life/host.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
+#include "platform/host/life/settings_file.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
 #include "platform/host/pc/video_memory.h"
@@ -71,12 +73,14 @@ void SetUpTerminalAndKeyboard()
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    RecordEndReason("VELLAMORE_COM" + std::to_string(com) + ": " + error);
     HostEnd(ExitBadSetting);
 }
 
 void RefuseSetting(const std::string& error)
 {
     std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    RecordEndReason(error);
     HostEnd(ExitBadSetting);
 }
 
@@ -109,7 +113,7 @@ void HostStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     if (!error.empty())
         RefuseSetting(error);
     ChooseCharset(Settings().charset);
@@ -133,6 +137,19 @@ void HostStart(const std::vector<std::string>& arguments)
 }
 
 const std::vector<std::string>& HostArguments() { return programArguments; }
+
+std::string HostStartCheck(const std::vector<std::string>& arguments)
+{
+    programArguments = arguments;
+    std::string error;
+    SetSettings(LoadSettings(arguments, error));
+    std::setlocale(LC_CTYPE, "");
+    std::string charsetError;
+    if (!CharsetSelect(Settings().charset, charsetError) && error.empty())
+        error = "VELLAMORE_CHARSET: " + charsetError;
+    MountDrives(Settings().drives);
+    return error;
+}
 
 void StartComPorts(const std::array<std::string, ComCount>& comLinks)
 {

@@ -15,6 +15,8 @@ constexpr UsageItem Arguments[] = {
     {"CONFIG", "the door's configuration file (required)"},
     {"/L", "local logon, in any case: no caller and no drop file; the operator types a name"},
     {"IRQ", "1 to 15: the IRQ of a port on a non-standard line; 0 or no number: the port's own"},
+    {"--check", "before CONFIG: read what a call would read, touch nothing, print what was found and every "
+                "problem with its mend; exit 0 when a call would work, 1 otherwise"},
     {"--help", "print this help and exit"},
     {"--version", "print the version and exit"},
 };
@@ -31,6 +33,12 @@ constexpr UsageItem Settings[] = {
     {"VELLAMORE_SCREEN_DUMP", "a file that receives the 4000-byte text-mode image when the door ends"},
     {"VELLAMORE_CHARSET", "the terminal's character set (UTF-8, ISO-8859-1, CP437, ...); the locale's "
                           "without it"},
+    {"VELLAMORE_NODE", "the node (1 to 255) of a call whose drop file names none (CHAIN.TXT, DORINFO1.DEF, "
+                       "a CALLINFO.BBS without its node line)"},
+    {"VELLAMORE_LOG", "a file that gets one line per run: when, node, caller, drop file, line, line 8 before "
+                      "and after, exit code and why"},
+    {"VELLAMORE_SETTINGS", "the settings file to read instead of vellamore.ini beside CONFIG: a line a "
+                           "setting (VELLAMORE_NODE=2), # comments; the environment wins"},
 };
 
 // The numbers as the constants give them, checked below.
@@ -85,9 +93,10 @@ const UsageTables& Usage() { return Tables; }
 std::string HelpText()
 {
     std::string text = "Usage: vellamore CONFIG [/L | IRQ]\n"
+                       "       vellamore --check CONFIG [/L | IRQ]\n"
                        "A BBS door that gives a caller back the minutes of the call.\n\n";
     AppendItems(text, Arguments, std::size(Arguments));
-    text += "\nSettings, in the environment:\n";
+    text += "\nSettings, in the environment or in the settings file:\n";
     AppendItems(text, Settings, std::size(Settings));
     text += "\nExit status:\n";
     for (const ExitCodeItem& item : ExitCodes)

@@ -262,10 +262,10 @@ std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)
     return std::make_unique<FdLink>(fd, fd, FdIo::SharedPolled, true);
 }
 
-std::unique_ptr<Link> OpenCallerSocket(int fd)
+std::unique_ptr<Link> OpenCallerSocket(int fd, bool telnet)
 {
     if (!IsConnectedStreamSocket(fd))
         return nullptr;
     std::string error;
-    return OpenLink("fd:" + std::to_string(fd) + ",telnet", error);
+    return OpenLink("fd:" + std::to_string(fd) + (telnet ? ",telnet" : ""), error);
 }

@@ -16,8 +16,8 @@ using GiveUpWaiting = bool (*)();
 std::unique_ptr<Link> OpenLink(const std::string& setting, std::string& error, GiveUpWaiting giveUp = nullptr);
 
 // The caller's connected stream socket `fd` that the BBS handed down, with
-// telnet on it; null when `fd` is no such socket.
-std::unique_ptr<Link> OpenCallerSocket(int fd);
+// telnet on it or not; null when `fd` is no such socket.
+std::unique_ptr<Link> OpenCallerSocket(int fd, bool telnet);
 
 // Puts back every terminal that a line changed (the stdio link's raw
 // mode); safe in a signal handler.

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/host/drives/dos_handle_table.h"
+#include "platform/host/drives/new_file_names.h"
 #include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
@@ -32,6 +33,7 @@ struct FileSlot {
 };
 
 DosHandleTable<FileSlot> handleTable;
+NewFileNames<std::wstring> newFileNames;
 
 uint16_t OpenWindowsFile(const std::wstring& path, DWORD access, DWORD disposition, FileHandle& handle)
 {
@@ -56,6 +58,37 @@ std::wstring DirectoryOf(const std::wstring& path)
 {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring::npos ? std::wstring(L".") : path.substr(0, separator);
+}
+
+std::wstring EntryOf(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
+
+// The directory as the erased names are kept by: Windows matches its
+// names without regard to case.
+std::wstring DirectoryKey(const std::wstring& path) { return InCapitals(DirectoryOf(path)); }
+
+// An existing entry's name as the directory holds it.
+std::wstring NameOnDisk(const std::wstring& path)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return EntryOf(path);
+    FindClose(search);
+    return found.cFileName;
+}
+
+// Where a create or a rename puts a file under a DOS name that no file
+// answers: the name this program erased under it in that directory, so
+// that a file rewritten through an erase and a rename keeps its name, or
+// else on a mapped drive the name in capitals. A file that answers keeps
+// its own name.
+void PlaceNewFile(WindowsName& file)
+{
+    if (file.exists)
+        return;
+    const std::wstring entry = EntryOf(file.path);
+    const std::wstring placed = newFileNames.NewEntry(DirectoryKey(file.path), entry, file.mappedDrive);
+    file.path.replace(file.path.size() - entry.size(), std::wstring::npos, placed);
 }
 
 // Windows keeps the name of a file erased while another program has it
@@ -106,9 +139,10 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
 
 uint16_t DriveCreate(const String& name, FileHandle& handle)
 {
-    const WindowsName file = ResolveDosName(name);
+    WindowsName file = ResolveDosName(name);
     if (file.error != 0)
         return file.error;
+    PlaceNewFile(file);
     // A link is not emptied or replaced: that would change what it points at.
     if (file.exists && (file.isDirectory || file.readOnly || file.foreign))
         return DosError::AccessDenied;
@@ -211,9 +245,11 @@ uint16_t DriveErase(const String& name)
         return DosError::FileNotFound;
     if (file.isDirectory || file.readOnly || file.foreign)
         return DosError::AccessDenied;
+    const std::wstring erased = NameOnDisk(file.path);
     const DWORD error = EraseFreeingTheName(file.path);
     if (error != ERROR_SUCCESS)
         return DosErrorFromWindows(error, WindowsOperation::Name);
+    newFileNames.NoteErased(DirectoryKey(file.path), erased);
     ReleaseDirectoryOf(file.path);
     return DosError::None;
 }
@@ -227,9 +263,10 @@ uint16_t DriveRename(const String& from, const String& to)
         return DosError::FileNotFound;
     if (source.foreign)
         return DosError::AccessDenied;
-    const WindowsName target = ResolveDosName(to);
+    WindowsName target = ResolveDosName(to);
     if (target.error != 0)
         return target.error;
+    PlaceNewFile(target);
     if (source.drive != target.drive)
         return DosError::NotSameDevice;
     // DOS never replaces a file by renaming onto it.

@@ -16,17 +16,6 @@ constexpr uint8_t FirstNonAscii = 0x80;
 DriveMap mountedDrives;
 std::string missingPathNote;
 
-// A setting's directory, in the system's code page.
-std::wstring FromSetting(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
 // A DOS name's characters, in code page 437.
 std::wstring FromDos(const std::string& text)
 {
@@ -89,6 +78,27 @@ void DescribeEntry(WindowsName& result, DWORD attributes)
 
 } // namespace
 
+std::wstring WideFromSetting(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string SettingFromWide(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 void MountDrives(const DriveMap& drives) { mountedDrives = drives; }
 
 WindowsName ResolveDosName(const String& name)
@@ -108,12 +118,13 @@ WindowsName ResolveDosName(const String& name)
 
     const auto mapping = mountedDrives.find(result.drive);
     const bool mapped = mapping != mountedDrives.end();
+    result.mappedDrive = mapped;
     PathText path;
     std::vector<std::string> components = named;
     std::string root;
     if (mapped) {
         root = WithoutTrailingSeparators(mapping->second);
-        path.wide = FromSetting(root);
+        path.wide = WideFromSetting(root);
         path.text = root;
         components = ResolveDots({}, named);
         if (!IsDirectory(path.wide)) {

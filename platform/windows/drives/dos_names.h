@@ -16,6 +16,8 @@ struct WindowsName {
     // 3 for an empty name or a directory that is missing or no directory.
     uint16_t error = 0;
     char drive = 'C';
+    // The drive is a directory the settings map (not Windows's own drive).
+    bool mappedDrive = false;
     std::wstring path;
     bool exists = false;
     bool isDirectory = false;
@@ -31,6 +33,11 @@ using DriveMap = std::map<char, std::string>;
 void MountDrives(const DriveMap& drives);
 
 WindowsName ResolveDosName(const String& name);
+
+// A setting's text (a directory, a file's name) as a Windows path, and back:
+// settings are in the system's code page.
+std::wstring WideFromSetting(const std::string& text);
+std::string SettingFromWide(const std::wstring& wide);
 
 // For the sysop, when the last name resolved was stopped by a missing
 // directory: one line naming the DOS name, the Windows path looked for and

@@ -5,6 +5,7 @@
 
 #include "platform/windows/api/windows_api.h"
 #include "platform/file_codes.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/windows/console/console_view.h"
 #include "platform/windows/drives/dos_names.h"
@@ -56,6 +57,9 @@ void WindowsEnd(uint8_t exitCode)
     const std::string missing = MissingPathNote();
     if (exitCode == DosError::PathNotFound && !missing.empty())
         std::fprintf(stderr, "vellamore: %s\n", missing.c_str());
+    WriteRunLog(exitCode);
+    for (const std::string& note : NotesForSysop())
+        std::fprintf(stderr, "vellamore: %s\n", note.c_str());
     std::fflush(nullptr);
     ::ExitProcess(static_cast<UINT>(exitCode));
 }

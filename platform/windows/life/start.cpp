@@ -8,6 +8,7 @@
 #include "platform/windows/api/windows_api.h"
 #include "base/exit_codes.h"
 #include "platform/host/life/com_wiring.h"
+#include "platform/host/life/run_record.h"
 #include "platform/host/life/settings.h"
 #include "platform/host/links/open_link.h"
 #include "platform/host/pc/machine.h"
@@ -17,6 +18,7 @@
 #include "platform/windows/drives/dos_names.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/life/end_requests.h"
+#include "platform/windows/life/settings_file.h"
 #include "platform/windows/life/windows_life.h"
 
 namespace {
@@ -59,12 +61,14 @@ void SetUpConsole()
 void RefuseComSetting(int com, const std::string& error)
 {
     std::fprintf(stderr, "vellamore: VELLAMORE_COM%d: %s\n", com, error.c_str());
+    RecordEndReason("VELLAMORE_COM" + std::to_string(com) + ": " + error);
     WindowsEnd(ExitBadSetting);
 }
 
 void RefuseSetting(const std::string& error)
 {
     std::fprintf(stderr, "vellamore: %s\n", error.c_str());
+    RecordEndReason(error);
     WindowsEnd(ExitBadSetting);
 }
 
@@ -93,7 +97,7 @@ void WindowsStart(const std::vector<std::string>& arguments)
 {
     programArguments = arguments;
     std::string error;
-    SetSettings(ReadSettingsFromEnvironment(error));
+    SetSettings(LoadSettings(arguments, error));
     if (!error.empty())
         RefuseSetting(error);
     MountDrives(Settings().drives);

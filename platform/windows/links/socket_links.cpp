@@ -259,10 +259,10 @@ std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)
     return std::make_unique<HandleLink>(LongToHandle(handle), HandleLink::Ownership::Inherited);
 }
 
-std::unique_ptr<Link> OpenCallerSocket(int handle)
+std::unique_ptr<Link> OpenCallerSocket(int handle, bool telnet)
 {
     if (!IsConnectedStreamSocket(SocketFromNumber(handle)))
         return nullptr;
     std::string error;
-    return OpenLink("fd:" + std::to_string(handle) + ",telnet", error);
+    return OpenLink("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
 }

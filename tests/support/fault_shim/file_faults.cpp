@@ -6,7 +6,7 @@
 //                         "<step> <call> <name>", name "." for the directory
 //   VELLAMORE_FAULT_STEP  the step (from 1) that fails
 //   VELLAMORE_FAULT_AT    or the first call of this kind on this name that
-//                         fails ("open tnew.dat")
+//                         fails ("open TNEW.DAT")
 //   VELLAMORE_FAULT       how it fails: an errno name of NamedErrors below
 //                         (the call returns -1 with that errno), short (a
 //                         write puts half its bytes), lie (a write puts
