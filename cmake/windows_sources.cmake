@@ -1,6 +1,7 @@
 # The Windows program: the core's list, the PC model and the pieces of the
 # Linux platform that know no POSIX (the hardware face, link settings,
-# telnet and the modem buffer, the settings, the COM wiring, code page 437,
+# telnet and the modem buffer, the settings, the COM wiring, the command
+# line's options, code page 437,
 # the taking apart of DOS names)
 # as they are, and platform/windows/ for everything that knows Windows.
 get_filename_component(VELLAMORE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
@@ -11,6 +12,7 @@ set(VELLAMORE_PORTABLE_HOST_SOURCES
   drives/dos_path.cpp
   hardware.cpp
   life/com_wiring.cpp
+  life/program_options.cpp
   life/run_record.cpp
   life/settings.cpp
   links/link_telnet.cpp

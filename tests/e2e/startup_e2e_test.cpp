@@ -268,6 +268,53 @@ TEST(Startup, HelpAndVersionGoToStandardOutputAndEndWithZero)
     EXPECT_FALSE(tree.Screen().valid()) << "no door ran";
 }
 
+// The options as Linux tools take them, before the configuration file: the
+// short and long forms, an abbreviation, "--" before a name that starts
+// with "-"; anything else that starts with "-" there is refused with the
+// usage on standard error and exit code 1.
+TEST(Startup, TakesItsOptionsAsLinuxToolsDo)
+{
+    const std::string usage = "Usage: vellamore CONFIG [/L | IRQ]\n"
+                              "       vellamore --check CONFIG [/L | IRQ]\n"
+                              "Try vellamore --help for more.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string standardOutputStart;
+        std::string standardError;
+    };
+    const std::vector<Case> cases = {
+        {{"-h"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
+        {{"--help", "door.cfg"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
+        {{"-V"}, 0, "vellamore 1.00\n", ""},
+        {{"--vers"}, 0, "vellamore 1.00\n", ""},
+        {{"-x"}, 1, "", "vellamore: unknown option -x\n" + usage},
+        {{"-hx"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
+        {{"-xh"}, 1, "", "vellamore: unknown option -x\n" + usage},
+        {{"--frobnicate", "door.cfg"}, 1, "", "vellamore: unknown option --frobnicate\n" + usage},
+        {{"--help=x"}, 1, "", "vellamore: option --help takes no value\n" + usage},
+        {{"--check", "-x", "door.cfg"}, 1, "", "vellamore: unknown option -x\n" + usage},
+        {{"--check", "--"}, 1, "", ""},
+        {{"--", "-missing.cfg"}, 0, "", "\xE2\x96\xA0 ERROR: Unable to open file '-missing.cfg'!\n"},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& argument : c.arguments)
+            name += argument + " ";
+        SCOPED_TRACE(name);
+        BbsTree tree;
+        ProgramRun run = tree.Run(c.arguments);
+        run.environment["LC_ALL"] = "C.UTF-8";
+        const ProgramResult result = RunVellamore(run);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.standardOutput.rfind(c.standardOutputStart, 0), 0u) << result.standardOutput;
+        // (A check that ran says what it found on standard error too.)
+        if (c.arguments[0] != "--check" || !c.standardError.empty()) {
+            EXPECT_EQ(result.standardError, c.standardError);
+        }
+    }
+}
+
 TEST(Startup, AnUnknownScreenOrCharacterSetIsNamedAsABadSetting)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -121,6 +121,53 @@ TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
     EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
 }
 
+// The Windows door's options are the Linux door's, read the same way; its
+// help leaves the settings to the README, and it has no --check. Its
+// standard output and error are text, with CR LF line ends.
+std::string WithCrLf(const std::string& text)
+{
+    std::string converted;
+    for (char ch : text)
+        converted += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return converted;
+}
+
+TEST(WindowsDoor, TakesTheLinuxDoorsOptions)
+{
+    const std::string usage = "Usage: vellamore CONFIG [/L | IRQ]\n"
+                              "       vellamore --check CONFIG [/L | IRQ]\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string standardOutputStart;
+        std::string standardError;
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, 0, "vellamore 1.00\n", ""},
+        {{"-V"}, 0, "vellamore 1.00\n", ""},
+        {{"-h"}, 0, usage, ""},
+        {{"-x"}, 1, "", "vellamore: unknown option -x\n" + usage + "Try vellamore --help for more.\n"},
+        {{"--help=x"}, 1, "", "vellamore: option --help takes no value\n" + usage + "Try vellamore --help for more.\n"},
+        {{"--check", "R:\\DOOR.CFG"}, 1, "",
+         "vellamore: --check is the Linux program's; the Windows program has no check yet\n"},
+    };
+    std::vector<std::future<ProgramResult>> runs;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    for (const Case& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const ProgramRun run = WineDoorRun(*trees.back(), c.arguments);
+        runs.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.arguments[0]);
+        const ProgramResult result = runs[i].get();
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.standardOutput.rfind(WithCrLf(c.standardOutputStart), 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.standardError, WithCrLf(c.standardError));
+    }
+}
+
 TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
 {
     BbsTree tree;

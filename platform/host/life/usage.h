@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <string>
 
-struct UsageItem {
-    const char* name;
-    const char* meaning;
-};
+#include "platform/host/life/program_options.h"
 
 struct ExitCodeItem {
     const char* code; // a number, or "n" for the error number of a run-time error
@@ -28,8 +25,3 @@ struct UsageTables {
 const UsageTables& Usage();
 
 std::string HelpText();
-std::string VersionText();
-
-// True when the arguments ask for the help or the version, which has then
-// been written to standard output.
-bool AnswerHelpOrVersion(int argc, char** argv);

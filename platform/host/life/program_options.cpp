@@ -1,0 +1,127 @@
+#include "platform/host/life/program_options.h"
+
+#include <cstring>
+#include <getopt.h>
+#include <iterator>
+
+#include "base/program_version.h"
+
+namespace {
+
+constexpr char UsageLine[] = "Usage: vellamore CONFIG [/L | IRQ]";
+
+constexpr UsageItem Arguments[] = {
+    {"CONFIG", "the door's configuration file (required)"},
+    {"/L", "local logon, in any case: no caller and no drop file; the operator types a name"},
+    {"IRQ", "1 to 15: the IRQ of a port on a non-standard line; 0 or no number: the port's own"},
+    {"--check", "before CONFIG: read what a call would read, touch nothing, print what was found and every "
+                "problem with its mend; exit 0 when a call would work, 1 otherwise"},
+    {"--help, -h", "print this help and exit"},
+    {"--version, -V", "print the version and exit"},
+    {"--", "the end of the options: CONFIG follows, also a name that starts with \"-\""},
+};
+
+constexpr int CheckOption = 'c';
+constexpr int HelpOption = 'h';
+constexpr int VersionOption = 'V';
+
+// "+": the options end at the first argument that is none, the
+// configuration file, whatever the environment says of GNU's reordering.
+constexpr char ShortOptions[] = "+hV";
+constexpr option LongOptions[] = {
+    {"check", no_argument, nullptr, CheckOption},
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr std::size_t LineWidth = 79;
+
+bool IsLongOptionValue(int value)
+{
+    for (const option& entry : LongOptions)
+        if (entry.name != nullptr && entry.val == value)
+            return true;
+    return false;
+}
+
+// The refused option as the command line gave it.
+std::string Refusal(int argc, char** argv)
+{
+    const char* given = optind > 0 && optind <= argc ? argv[optind - 1] : "";
+    if (optopt == 0 || std::strncmp(given, "--", 2) == 0) {
+        std::string name = given;
+        const std::size_t value = name.find('=');
+        if (IsLongOptionValue(optopt) && value != std::string::npos)
+            return "vellamore: option " + name.substr(0, value) + " takes no value";
+        return "vellamore: unknown option " + name;
+    }
+    return std::string("vellamore: unknown option -") + static_cast<char>(optopt);
+}
+
+} // namespace
+
+ProgramOptions ReadProgramOptions(int argc, char** argv)
+{
+    ProgramOptions options;
+    opterr = 0;
+    optind = 1;
+    for (;;) {
+        const int found = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
+        if (found == -1)
+            break;
+        switch (found) {
+        case HelpOption:
+            options.action = ProgramAction::ShowHelp;
+            return options;
+        case VersionOption:
+            options.action = ProgramAction::ShowVersion;
+            return options;
+        case CheckOption:
+            options.action = ProgramAction::CheckSetUp;
+            break;
+        default:
+            options.action = ProgramAction::RefuseOptions;
+            options.refusal = Refusal(argc, argv);
+            return options;
+        }
+    }
+    options.arguments.assign(argv + optind, argv + argc);
+    return options;
+}
+
+std::string RefusalText(const ProgramOptions& options)
+{
+    return options.refusal + "\n" + UsageLines() + "Try vellamore --help for more.\n";
+}
+
+std::string UsageLines()
+{
+    return std::string(UsageLine) + "\n       vellamore --check CONFIG [/L | IRQ]\n";
+}
+
+const UsageItem* ProgramArguments(std::size_t& count)
+{
+    count = std::size(Arguments);
+    return Arguments;
+}
+
+std::string VersionText() { return std::string("vellamore ") + ProgramVersion + "\n"; }
+
+void AppendUsageItem(std::string& text, const std::string& name, const std::string& meaning, std::size_t nameWidth)
+{
+    std::string line = "  " + name;
+    line.resize(line.size() < nameWidth ? nameWidth : line.size() + 1, ' ');
+    std::size_t start = 0;
+    while (start < meaning.size()) {
+        std::size_t end = meaning.size();
+        if (line.size() + end - start > LineWidth) {
+            end = meaning.rfind(' ', start + LineWidth - line.size());
+            if (end == std::string::npos || end <= start)
+                end = meaning.size();
+        }
+        text += line + meaning.substr(start, end - start) + "\n";
+        line.assign(nameWidth, ' ');
+        start = end < meaning.size() ? end + 1 : end;
+    }
+}
