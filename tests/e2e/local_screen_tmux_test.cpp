@@ -401,6 +401,13 @@ TEST(LocalScreen, ASmallTerminalShowsTheStatusRowsAtItsBottomAndTheTitleAboveThe
     }
 }
 
+// A tree for the local logon of JOHN SMITH on node 1, 20 minutes on line 8.
+void WriteLocalCall(const BbsTree& tree)
+{
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+}
+
 // Below 80 columns the status rows keep the figures a sysop watches: the
 // caller's name, Time On and Time Left come first, at the right edge, and
 // the other items as they fit. Down to 60 columns both figures stand on the
@@ -423,8 +430,7 @@ TEST(LocalScreen, ANarrowTerminalShowsTheNameTimeOnAndTimeLeftFirst)
         runs.push_back(std::async(std::launch::async, [c] {
             SCOPED_TRACE(SizeName(c.size));
             BbsTree tree;
-            tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
-            tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+            WriteLocalCall(tree);
             TmuxPane pane;
             pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
                             .arguments = {tree.ConfigPath(), "/L"},
@@ -525,8 +531,7 @@ TEST(LocalScreen, QuickResizesEndInTheImageOfTheLastSize)
 {
     ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
     BbsTree tree;
-    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
-    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+    WriteLocalCall(tree);
     TmuxPane pane;
     pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()},
                                     {"VELLAMORE_SCREEN", "tty"},

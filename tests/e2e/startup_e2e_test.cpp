@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/option_cases.h"
 #include "tests/support/door_call.h"
 
 namespace {
@@ -274,30 +275,10 @@ TEST(Startup, HelpAndVersionGoToStandardOutputAndEndWithZero)
 // usage on standard error and exit code 1.
 TEST(Startup, TakesItsOptionsAsLinuxToolsDo)
 {
-    const std::string usage = "Usage: vellamore CONFIG [/L | IRQ]\n"
-                              "       vellamore --check CONFIG [/L | IRQ]\n"
-                              "Try vellamore --help for more.\n";
-    struct Case {
-        std::vector<std::string> arguments;
-        int exitCode;
-        std::string standardOutputStart;
-        std::string standardError;
-    };
-    const std::vector<Case> cases = {
-        {{"-h"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
-        {{"--help", "door.cfg"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
-        {{"-V"}, 0, "vellamore 1.00\n", ""},
-        {{"--vers"}, 0, "vellamore 1.00\n", ""},
-        {{"-x"}, 1, "", "vellamore: unknown option -x\n" + usage},
-        {{"-hx"}, 0, "Usage: vellamore CONFIG [/L | IRQ]\n", ""},
-        {{"-xh"}, 1, "", "vellamore: unknown option -x\n" + usage},
-        {{"--frobnicate", "door.cfg"}, 1, "", "vellamore: unknown option --frobnicate\n" + usage},
-        {{"--help=x"}, 1, "", "vellamore: option --help takes no value\n" + usage},
-        {{"--check", "-x", "door.cfg"}, 1, "", "vellamore: unknown option -x\n" + usage},
-        {{"--check", "--"}, 1, "", ""},
-        {{"--", "-missing.cfg"}, 0, "", "\xE2\x96\xA0 ERROR: Unable to open file '-missing.cfg'!\n"},
-    };
-    for (const Case& c : cases) {
+    std::vector<OptionCase> cases = SharedOptionCases();
+    cases.push_back({{"--check", "--"}, 1, "", ""});
+    cases.push_back({{"--", "-missing.cfg"}, 0, "", "\xE2\x96\xA0 ERROR: Unable to open file '-missing.cfg'!\n"});
+    for (const OptionCase& c : cases) {
         std::string name;
         for (const std::string& argument : c.arguments)
             name += argument + " ";

@@ -13,6 +13,7 @@
 #include "tests/support/door_cases.h"
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
+#include "tests/support/option_cases.h"
 #include "tests/support/scripted_caller.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/wine_run.h"
@@ -134,32 +135,18 @@ std::string WithCrLf(const std::string& text)
 
 TEST(WindowsDoor, TakesTheLinuxDoorsOptions)
 {
-    const std::string usage = "Usage: vellamore CONFIG [/L | IRQ]\n"
-                              "       vellamore --check CONFIG [/L | IRQ]\n";
-    struct Case {
-        std::vector<std::string> arguments;
-        int exitCode;
-        std::string standardOutputStart;
-        std::string standardError;
-    };
-    const std::vector<Case> cases = {
-        {{"--version"}, 0, "vellamore 1.00\n", ""},
-        {{"-V"}, 0, "vellamore 1.00\n", ""},
-        {{"-h"}, 0, usage, ""},
-        {{"-x"}, 1, "", "vellamore: unknown option -x\n" + usage + "Try vellamore --help for more.\n"},
-        {{"--help=x"}, 1, "", "vellamore: option --help takes no value\n" + usage + "Try vellamore --help for more.\n"},
-        {{"--check", "R:\\DOOR.CFG"}, 1, "",
-         "vellamore: --check is the Linux program's; the Windows program has no check yet\n"},
-    };
+    std::vector<OptionCase> cases = SharedOptionCases();
+    cases.push_back({{"--check", "R:\\DOOR.CFG"}, 1, "",
+                     "vellamore: --check is the Linux program's; the Windows program has no check yet\n"});
     std::vector<std::future<ProgramResult>> runs;
     std::vector<std::unique_ptr<BbsTree>> trees;
-    for (const Case& c : cases) {
+    for (const OptionCase& c : cases) {
         trees.push_back(std::make_unique<BbsTree>());
         const ProgramRun run = WineDoorRun(*trees.back(), c.arguments);
         runs.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+        const OptionCase& c = cases[i];
         SCOPED_TRACE(c.arguments[0]);
         const ProgramResult result = runs[i].get();
         EXPECT_EQ(result.exitCode, c.exitCode);

@@ -1,9 +1,11 @@
 #include "platform/host/life/program_options.h"
 
+#include <cstdio>
 #include <cstring>
 #include <getopt.h>
 #include <iterator>
 
+#include "base/exit_codes.h"
 #include "base/program_version.h"
 
 namespace {
@@ -95,6 +97,26 @@ std::string RefusalText(const ProgramOptions& options)
     return options.refusal + "\n" + UsageLines() + "Try vellamore --help for more.\n";
 }
 
+int AnswerProgramOptions(const ProgramOptions& options, std::string (*helpText)())
+{
+    const auto answer = [](const std::string& text, FILE* stream, int exitCode) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return exitCode;
+    };
+    switch (options.action) {
+    case ProgramAction::ShowHelp:
+        return answer(helpText(), stdout, ExitNormal);
+    case ProgramAction::ShowVersion:
+        return answer(VersionText(), stdout, ExitNormal);
+    case ProgramAction::RefuseOptions:
+        return answer(RefusalText(options), stderr, ExitBadSetting);
+    case ProgramAction::CheckSetUp:
+    case ProgramAction::RunDoor:
+        break;
+    }
+    return -1;
+}
+
 std::string UsageLines()
 {
     return std::string(UsageLine) + "\n       vellamore --check CONFIG [/L | IRQ]\n";
@@ -104,6 +126,14 @@ const UsageItem* ProgramArguments(std::size_t& count)
 {
     count = std::size(Arguments);
     return Arguments;
+}
+
+std::string HelpHead()
+{
+    std::string text = UsageLines() + "A BBS door that gives a caller back the minutes of the call.\n\n";
+    for (const UsageItem& item : Arguments)
+        AppendUsageItem(text, item.name, item.meaning, UsageNameWidth);
+    return text;
 }
 
 std::string VersionText() { return std::string("vellamore ") + ProgramVersion + "\n"; }

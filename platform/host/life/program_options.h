@@ -26,6 +26,10 @@ ProgramOptions ReadProgramOptions(int argc, char** argv);
 // line, where to read more.
 std::string RefusalText(const ProgramOptions& options);
 
+// The help (from `helpText`), the version or the refusal written where it
+// goes: the exit code then, or -1 when the door or its check is to run.
+int AnswerProgramOptions(const ProgramOptions& options, std::string (*helpText)());
+
 struct UsageItem {
     const char* name;
     const char* meaning;
@@ -34,6 +38,8 @@ struct UsageItem {
 // The usage lines, and the arguments and options with their meanings.
 std::string UsageLines();
 const UsageItem* ProgramArguments(std::size_t& count);
+// The help's start: the usage lines, what the program is, its arguments.
+std::string HelpHead();
 std::string VersionText();
 
 // "  NAME  meaning", the meaning wrapped at blanks under its first column,

@@ -66,10 +66,7 @@ const UsageTables& Usage()
 
 std::string HelpText()
 {
-    std::string text = UsageLines() + "A BBS door that gives a caller back the minutes of the call.\n\n";
-    std::size_t argumentCount = 0;
-    const UsageItem* arguments = ProgramArguments(argumentCount);
-    AppendItems(text, arguments, argumentCount);
+    std::string text = HelpHead();
     text += "\nSettings, in the environment or in the settings file:\n";
     AppendItems(text, Settings, std::size(Settings));
     text += "\nExit status:\n";
