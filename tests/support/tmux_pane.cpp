@@ -77,10 +77,13 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     WriteFile(scriptPath,
               "#!/bin/sh\n" + wait + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
     chmod(scriptPath.c_str(), 0755);
-    // A server that did not come up on a busy machine is started again.
+    // A server that did not come up on a busy machine is started again. The
+    // script is read by sh, not executed itself: a tmux server that another
+    // pane of this process started while the script was being written holds
+    // it open for writing, and exec would fail on it (ETXTBSY).
     for (int attempt = 0; attempt < 3; ++attempt) {
         Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
-             " -s door " + scriptPath);
+             " -s door 'sh " + scriptPath + "'");
         if (Tmux("has-session -t door 2>/dev/null && echo up").find("up") != std::string::npos)
             break;
         std::this_thread::sleep_for(PollInterval);
