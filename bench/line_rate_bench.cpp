@@ -22,8 +22,8 @@
 #include <vector>
 #include <unistd.h>
 
-#include "platform/host/links/open_link.h"
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "serial/serial_port.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"

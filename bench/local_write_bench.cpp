@@ -14,8 +14,8 @@
 #include <vterm.h>
 
 #include "bench/median_ratios.h"
-#include "platform/host/life/test_hooks.h"
-#include "platform/host/pc/video_memory.h"
+#include "platform/posix/life/test_hooks.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
 #include "screen/door_output.h"

@@ -51,8 +51,8 @@ endforeach()
 # Every test name fits on one line of make test's output.
 add_test(NAME test_names_fit_a_line COMMAND ${CMAKE_SOURCE_DIR}/tools/check-test-names.sh ${CMAKE_BINARY_DIR})
 
-# The folders include each other one way only, and the host keeps its
-# rooms apart; every source file has its line in doc/CODE-MAP.md, and the
+# The folders include each other one way only, and the platform keeps its
+# rooms apart (the virtual PC, the POSIX room, the Windows room); every source file has its line in doc/CODE-MAP.md, and the
 # map names no file that is gone. Each check also runs on a case tree of
 # tests/include_graph/ or tests/code_map/, and must refuse it with its
 # message.
@@ -60,11 +60,14 @@ add_test(NAME include_graph_runs_one_way COMMAND ${CMAKE_SOURCE_DIR}/tools/check
 add_test(NAME code_map_lists_every_source_file COMMAND ${CMAKE_SOURCE_DIR}/tools/check-code-map.sh)
 foreach(refused IN ITEMS
     "include_graph|a_circle|include_graph/cycle|the folders include each other in a circle"
-    "include_graph|an_upward_host_include|include_graph/upward|a host room includes the host's top"
-    "include_graph|a_circle_of_host_files|include_graph/circle|files of the host include each other in a circle"
+    "include_graph|an_include_of_the_faces|include_graph/upward|a room includes the virtual PC's top"
+    "include_graph|a_circle_of_platform_files|include_graph/circle|files of the desktop rooms include each other in a circle"
     "include_graph|a_service_past_its_face|include_graph/service|only the face includes a platform service"
     "include_graph|a_service_without_a_face|include_graph/service|platform/idle.h has no face file"
-    "include_graph|a_posix_header_in_the_pc_model|include_graph/posix|the PC model takes only the C\\+\\+ library's"
+    "include_graph|a_system_header_in_the_virtual_pc|include_graph/system_header|the virtual PC takes only the C\\+\\+ library's"
+    "include_graph|a_system_room_under_the_virtual_pc|include_graph/downward|the virtual PC reaches a system room past its interface"
+    "include_graph|a_windows_include_in_posix|include_graph/posix_to_windows|the system rooms include each other"
+    "include_graph|a_posix_include_in_windows|include_graph/windows_to_posix|the system rooms include each other"
     "code_map|an_unlisted_file|code_map|door/unlisted.cpp has no line"
     "code_map|a_line_for_a_file_that_is_gone|code_map|doc/CODE-MAP.md names door/gone.cpp")
   string(REPLACE "|" ";" refused "${refused}")

@@ -8,7 +8,8 @@ cleared the status rows; this takes the screen the sysop sees instead: the
 door runs on a terminal of 80 x 25 inside tmux, a caller on a TCP line takes
 the call, and once the title is up the terminal's cells are read back
 (tmux capture-pane) and turned into character codes and attributes with the
-terminal view's own tables (platform/host/terminal/terminal_palette.cpp, cp437.cpp). The
+terminal view's own tables (platform/posix/terminal/terminal_palette.cpp and
+platform/virtual_pc/sysop/cp437.cpp). The
 door itself runs as it does for every sysop."""
 import argparse
 import os

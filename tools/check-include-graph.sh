@@ -2,13 +2,18 @@
 # Prints the include graph between the program's folders and fails when the
 # arrows do not run one way: a cycle between folders, the platform
 # (platform/ and every room under it) including a core folder other than
-# base/, the core including a host room instead of the interface
-# platform/*.h, a host room including the host's top (platform/host/), or
-# base/ including anything of the program. Inside platform/host it also
-# fails on a circle of files, on a platform service header included
-# anywhere but its face file at the host's top (platform/host/clock.cpp
-# for platform/clock.h), and on a header that is not the C++ library's own
-# in pc/, the PC model that every host links as it is.
+# base/, the core including a platform room instead of the interface
+# platform/*.h, or base/ including anything of the program.
+#
+# It also keeps the platform's rooms apart. The virtual PC
+# (platform/virtual_pc/) takes only the C++ library's headers, never a
+# system's, and reaches its operating system through its interface
+# (platform/virtual_pc/os/), never into a system room; the two system rooms
+# (platform/posix/, platform/windows/) never include each other; no room
+# includes the virtual PC's top, where the face files are; a platform
+# service header is included only by its face file there
+# (platform/virtual_pc/clock.cpp for platform/clock.h); and the files of
+# the desktop rooms include each other in no circle.
 # Usage: check-include-graph.sh [ROOT]  (the repository's root by default)
 set -u
 tools=$(cd "$(dirname "$0")" && pwd)
@@ -16,10 +21,11 @@ root=${1:-$(cd "$tools/.." && pwd)}
 cd "$root" || exit 1
 # The core's folders are those of its source list; base/ has rules of its own.
 core=$("$tools/core-sources.sh" | xargs -n 1 dirname | sort -u | grep -vx base)
-# The services the core calls, one face file each at the host's top; the
-# other platform/*.h headers are maps that the core and every room share.
+# The services the core calls, one face file each at the virtual PC's top;
+# the other platform/*.h headers are maps that the core and every room share.
 services="caller_line clock files hardware idle keyboard process video"
-host=platform/host
+vpc=platform/virtual_pc
+systems="platform/posix platform/windows"
 
 # shellcheck disable=SC2086
 folders=$(for folder in base $core platform; do [ -d "$folder" ] && echo "$folder"; done)
@@ -44,6 +50,15 @@ fail() {
   status=1
 }
 
+# The room of a platform folder: the virtual PC, a system room, or none.
+room_of() {
+  case "$1" in
+    $vpc | $vpc/*) echo "$vpc" ;;
+    platform/posix | platform/posix/*) echo platform/posix ;;
+    platform/windows | platform/windows/*) echo platform/windows ;;
+  esac
+}
+
 if ! cycle=$(awk '{ print $1, $2 }' <<<"$edges" | sort -u | tsort 2>&1 >/dev/null); then
   fail "the folders include each other in a circle: $(tr '\n' ' ' <<<"$cycle")"
 fi
@@ -55,9 +70,16 @@ while read -r from to file; do
       for folder in $core; do
         [ "$to" = "$folder" ] && fail "the platform includes the core: $file includes from $to/"
       done
-      case "$from" in
-        $host/*) [ "$to" = $host ] && fail "a host room includes the host's top: $file includes from $to/" ;;
-      esac ;;
+      [ "$to" = $vpc ] && fail "a room includes the virtual PC's top: $file includes from $to/"
+      from_room=$(room_of "$from")
+      to_room=$(room_of "$to")
+      if [ "$from_room" = $vpc ] && [ -n "$to_room" ] && [ "$to_room" != $vpc ]; then
+        fail "the virtual PC reaches a system room past its interface: $file includes from $to/"
+      fi
+      if [ -n "$from_room" ] && [ "$from_room" != $vpc ] && [ -n "$to_room" ] && [ "$to_room" != $vpc ] &&
+        [ "$from_room" != "$to_room" ]; then
+        fail "the system rooms include each other: $file includes from $to/"
+      fi ;;
     *)
       case "$to" in
         platform/*) fail "the core reaches the host past platform/*.h: $file includes from $to/" ;;
@@ -65,28 +87,32 @@ while read -r from to file; do
   esac
 done <<<"$edges"
 
-if ! cycle=$(awk -v host="$host/" 'index($3, host) == 1 && index($4, host) == 1 && $3 != $4 { print $3, $4 }' <<<"$includes" |
+# shellcheck disable=SC2086
+if ! cycle=$(awk -v rooms="$vpc/ platform/posix/ platform/windows/" '
+    BEGIN { n = split(rooms, room, " ") }
+    function desktop(file,   i) { for (i = 1; i <= n; ++i) if (index(file, room[i]) == 1) return 1; return 0 }
+    desktop($3) && desktop($4) && $3 != $4 { print $3, $4 }' <<<"$includes" |
   sort -u | tsort 2>&1 >/dev/null); then
-  fail "files of the host include each other in a circle: $(tr '\n' ' ' <<<"$cycle")"
+  fail "files of the desktop rooms include each other in a circle: $(tr '\n' ' ' <<<"$cycle")"
 fi
 
 for service in $services; do
   header=platform/$service.h
   [ -f "$header" ] || continue
-  face=$host/$service.cpp
+  face=$vpc/$service.cpp
   [ -f "$face" ] && grep -q "^#include \"$header\"" "$face" ||
-    fail "$header has no face file: $face implements it on the host"
+    fail "$header has no face file: $face implements it on the virtual PC"
   while read -r _ _ file included; do
-    [ "$included" = "$header" ] && [ "$file" != "$face" ] && case "$file" in
-      $host/*) fail "only the face includes a platform service: $file includes $header, which $face alone implements" ;;
-    esac
+    [ "$included" = "$header" ] && [ "$file" != "$face" ] && [ -n "$(room_of "$(dirname "$file")")" ] &&
+      fail "only the face includes a platform service: $file includes $header, which $face alone implements"
   done <<<"$includes"
 done
 
-if [ -d "$host/pc" ]; then
+if [ -d "$vpc" ]; then
   while IFS=: read -r file header; do
-    fail "the PC model takes only the C++ library's headers: $file includes <$header>"
-  done < <(grep -H -o '^#include <[^>]*\(\.h\|/\)[^>]*>' "$host"/pc/* 2>/dev/null | sed 's/#include <\(.*\)>/\1/')
+    fail "the virtual PC takes only the C++ library's headers: $file includes <$header>"
+  done < <(grep -r -H -o '^#include <[^>]*\(\.h\|/\)[^>]*>' "$vpc" --include='*.h' --include='*.cpp' 2>/dev/null |
+    sed 's/#include <\(.*\)>/\1/')
 fi
 
 [ "$status" -eq 0 ] && echo "The folder includes run one way."

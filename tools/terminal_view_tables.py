@@ -4,9 +4,9 @@ its source so that the picture tools match what the sysop's terminal shows."""
 import os
 import re
 
-TERMINAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "host", "terminal")
-VIEW = os.path.join(TERMINAL, "terminal_palette.cpp")
-GLYPHS = os.path.join(TERMINAL, "cp437.cpp")
+PLATFORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform")
+VIEW = os.path.join(PLATFORM, "posix", "terminal", "terminal_palette.cpp")
+GLYPHS = os.path.join(PLATFORM, "virtual_pc", "sysop", "cp437.cpp")
 
 
 def view_tables():

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "base/exit_codes.h"
-#include "platform/host/life/program_options.h"
-#include "platform/process.h"
-#include "platform/windows/life/windows_life.h"
+#include "platform/core_entries.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/life/program_options.h"
 
 namespace {
 
@@ -26,6 +26,6 @@ int main(int argc, char** argv)
         std::fputs("vellamore: --check is the Linux program's; the Windows program has no check yet\n", stderr);
         return ExitBadSetting;
     }
-    WindowsStart(options.arguments);
+    StartProgram(options.arguments);
     RunDoor();
 }

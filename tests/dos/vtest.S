@@ -17,6 +17,10 @@
 //                (must come last)
 //   G hhhh hh hh as B, but Ctrl-Break: the BIOS's break interrupt (INT 1Bh)
 //   C name       write the screen that the resident copy took (empty if none)
+//   F hh         as R, and every create on drive R: meets a drive that is
+//                not ready, as DOS would: INT 24h is asked with critical-error
+//                code hh, and its "fail" answer fails the call with DOS's
+//                error 83 (must come last)
     .code16
 
     DosInt = 0x21
@@ -29,6 +33,14 @@
     DosKeepResident = 0x31
     DosExitCall = 0x4C
     TimerTickVector = 0x1C
+    DosVector = 0x21
+    CriticalErrorVector = 0x24
+    // INT 24h's AH: a write in the data area, with fail, retry and ignore allowed.
+    CriticalWriteFailRetryIgnore = 0x3F
+    CriticalFail = 3
+    DriveR = 17
+    FailedByCriticalError = 83
+    CarryFlag = 1
     BiosBreakVector = 0x1B
     PspTail = 0x81
     PspTailLength = 0x80
@@ -94,6 +106,8 @@ next:
     je CommandBreakAtCell
     cmpb $'G', %al
     je CommandCtrlBreakAtCell
+    cmpb $'F', %al
+    je CommandFailCreates
     movw $(DosExitCall << 8), %ax
     int $DosInt
 
@@ -223,6 +237,20 @@ CommandCopy:
     call WriteWork
     jmp next
 
+CommandFailCreates:
+    call ReadHex
+    movb %dl, criticalCode
+    movw $(DosGetVector << 8) | DosVector, %ax
+    int $DosInt
+    movw %bx, oldDos
+    movw %es, oldDos + 2
+    pushw %ds
+    popw %es
+    movw $DosHandler, %dx
+    movw $(DosSetVector << 8) | DosVector, %ax
+    int $DosInt
+    jmp CommandResident
+
 CommandCtrlBreakAtCell:
     movb $1, breakInterrupt
 CommandBreakAtCell:
@@ -312,6 +340,47 @@ TickHandler:
     popw %ax
     ljmp *%cs:oldTick
 
+// INT 21h while F is armed: a create (3Ch) of a name on drive R: goes to
+// INT 24h as a drive that is not ready; "fail" makes it return error 83
+// with the carry set, any other answer lets the create go on.
+DosHandler:
+    cmpb $DosCreate, %ah
+    jne 3f
+    pushw %ax
+    pushw %si
+    movw %dx, %si
+    movb (%si), %al
+    orb $0x20, %al
+    cmpb $'r', %al
+    jne 2f
+    cmpb $':', 1(%si)
+    jne 2f
+    popw %si
+    popw %ax
+    pushw %di
+    pushw %bp
+    pushw %si
+    movb $CriticalWriteFailRetryIgnore, %ah
+    movb $DriveR, %al
+    movzbw %cs:criticalCode, %di
+    int $CriticalErrorVector
+    popw %si
+    popw %bp
+    popw %di
+    cmpb $CriticalFail, %al
+    jne 1f
+    movw $FailedByCriticalError, %ax
+    pushw %bp
+    movw %sp, %bp
+    orw $CarryFlag, 6(%bp)   // the caller's flags, behind BP, IP and CS
+    popw %bp
+    iret
+1:  movb $DosCreate, %ah
+    jmp 3f
+2:  popw %si
+    popw %ax
+3:  ljmp *%cs:oldDos
+
 SkipBlanks:
     movw textAt, %si
 1:  cmpb $' ', (%si)
@@ -380,6 +449,8 @@ breakDelay: .byte 0
 breakInterrupt: .byte 0
 breakCell: .word 0
 oldTick: .long 0
+oldDos: .long 0
+criticalCode: .byte 0
     .bss
 titleScreen: .skip ScreenBytes
 work: .skip ScreenBytes

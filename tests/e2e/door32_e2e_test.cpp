@@ -164,6 +164,36 @@ TEST_F(Door32, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
     EXPECT_FALSE(FileExistsOnHost(tree_.TempFilePath(Node)));
 }
 
+// A BBS that gives the door the caller's socket as its standard error too,
+// through DOOR32.SYS or as fd:N: a run-time error of the give-back (the
+// node's directory is missing) puts neither the report's copy nor the
+// missing-path note on the caller's line.
+TEST_F(Door32, AStandardErrorThatIsTheCallersSocketGetsNothingMeantForTheSysop)
+{
+    for (const bool handedDown : {true, false}) {
+        SCOPED_TRACE(handedDown ? "DOOR32.SYS" : "fd:N,telnet");
+        BbsTree tree;
+        TcpCall call({});
+        const std::string handle = std::to_string(call.Handle());
+        ProgramRun run = tree.Run({tree.ConfigPath()});
+        if (handedDown) {
+            tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+            tree.WriteDropFile("door32.sys", Door32Sys(handle));
+        } else {
+            tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+            tree.WriteDropFile("DOOR.SYS", DoorSys());
+            run.environment["VELLAMORE_COM1"] = "fd:" + handle + ",telnet";
+        }
+        run.command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&" + handle, VELLAMORE_BINARY};
+        const ProgramResult result = RunVellamore(run);
+        const std::string received = call.HangUp();
+
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_EQ(result.standardOutput.rfind("Runtime error 003 at ", 0), 0u) << result.standardOutput;
+        EXPECT_EQ(received, TelnetAnsiCall());
+    }
+}
+
 // The same file on DOS, where a handle means nothing: comm type 1 names the
 // port, as it does on Linux, and a telnet handle is a file the door cannot use.
 std::string DosUserInfo(const BbsTree& tree)

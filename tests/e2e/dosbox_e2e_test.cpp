@@ -167,6 +167,18 @@ TEST(DosProgram, RefusesANodeSettingThatIsNoNodeNumberWithExitCode1)
     EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(CaseUserInfo()));
 }
 
+// A local logon of JOHN SMITH, who gets node 1's time back, in the tree.
+DosboxRun LocalLogonOnNodeOne(const BbsTree& tree)
+{
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.keys = "JOHN SMITH\r";
+    return run;
+}
+
 // DOSBox on a full host disk takes every small write whole into its own
 // buffer and fails only when it flushes that at the close, which DOS never
 // hears of: the length of the new file read back after the close shows the
@@ -175,13 +187,8 @@ TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith1
 {
     ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
     BbsTree tree;
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    tree.WriteUserInfo(1, CaseUserInfo());
+    DosboxRun run = LocalLogonOnNodeOne(tree);
     const std::string oldFile = ReadFile(tree.UserInfoPath(1));
-    DosboxRun run;
-    run.driveR = tree.root();
-    run.arguments = {"R:\\DOOR.CFG", "/L"};
-    run.keys = "JOHN SMITH\r";
     // Less than the new file's 150 bytes, more than the exit code and the report.
     run.fileSizeLimit = 64;
     const DosboxResult result = RunInDosbox(run);
@@ -192,6 +199,25 @@ TEST(DosProgram, OnADiskThatFailsOnlyAtTheFlushKeepsTheNodeFileWholeAndEndsWith1
     const std::string temp = tree.NodeDirectory(1) + "/TNEW.DAT";
     ASSERT_TRUE(FileExistsOnHost(temp));
     EXPECT_LT(ReadFile(temp).size(), JoinCrLf(CaseUserInfo()).size());
+}
+
+// A drive that is not ready when the give-back makes its new file: the
+// door's critical-error handler fails the call, and the run ends with the
+// door's own error number for it, 150 plus the critical-error code (2),
+// without asking the user; the node file stays as it was.
+TEST(DosProgram, ADriveNotReadyAtTheGiveBackEndsWith152AndKeepsTheNodeFile)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    DosboxRun run = LocalLogonOnNodeOne(tree);
+    const std::string oldFile = ReadFile(tree.UserInfoPath(1));
+    run.criticalErrorOnDriveR = 2;
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 152);
+    EXPECT_EQ(result.standardOutput, "Runtime error 152 at 0001:0004.\r\n");
+    EXPECT_EQ(NodeFile(tree, 1), oldFile);
+    EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1) + "/TNEW.DAT"));
 }
 
 // The cases the DOS program takes: all but those of a settings file.

@@ -149,7 +149,7 @@ std::set<std::string> SettingsTheProgramReads()
     std::set<std::string> names;
     const std::regex setting("\"(VELLAMORE_[A-Z0-9_]*)\"");
     for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(std::string(VELLAMORE_SOURCE_DIR) + "/platform/host")) {
+         std::filesystem::recursive_directory_iterator(std::string(VELLAMORE_SOURCE_DIR) + "/platform")) {
         if (entry.path().extension() != ".cpp")
             continue;
         const std::string source = ReadFile(entry.path().string());

@@ -2,11 +2,16 @@
 // a set time of day.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
@@ -281,6 +286,82 @@ TEST(GiveBack, TwoRunsOnTheSameNodeAtOnceGiveBackOneAfterTheOther)
         // replaced it.
         const std::vector<std::string> lines = tree.UserInfoLines(1);
         EXPECT_TRUE(lines == NumberedUserInfo("10:15", "84") || lines == NumberedUserInfo("10:15", "52")) << JoinCrLf(lines);
+    }
+}
+
+// Whether the door on the tree's drive has `directory` open: it looks a
+// name up there, or waits for the directory's lock.
+bool DoorHasOpen(const BbsTree& tree, const std::string& directory)
+{
+    const int door = DoorOnDrive(tree.root());
+    if (door < 0)
+        return false;
+    std::error_code ignored;
+    const std::filesystem::path wanted = std::filesystem::canonical(directory, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(door) + "/fd", ignored))
+        if (std::filesystem::read_symlink(entry.path(), ignored) == wanted)
+            return true;
+    return false;
+}
+
+// Another program holds the node directory's lock as a door does: whole
+// while it replaces a file there, shared while it opens one. A lock held
+// throughout the door's wait (5 s) fails the step that waited, with access
+// denied, and the node file stays; one let go while the door waits lets it
+// give the time back.
+TEST(GiveBack, ANodeDirectoryLockedByAnotherProgramIsWaitedForWithinItsBound)
+{
+    struct Case {
+        const char* name;
+        int lock;      // LOCK_EX or LOCK_SH
+        bool letGo;    // let go half a second into the door's wait
+        int exitCode;
+        const char* location; // of the report; none when the time is given back
+    };
+    const std::vector<Case> cases = {
+        {"held whole throughout: the open of userinfo.dat fails", LOCK_EX, false, 5, "0001:0003"},
+        {"held shared throughout: the create of tnew.dat fails", LOCK_SH, false, 5, "0001:0004"},
+        {"held whole and let go while the door waits", LOCK_EX, true, 0, ""},
+    };
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<int> holders;
+    std::vector<std::future<ProgramResult>> runs;
+    for (const Case& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
+        const int holder = open(tree.NodeDirectory(1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(flock(holder, c.lock), 0);
+        holders.push_back(holder);
+        runs.push_back(std::async(std::launch::async, [&tree] { return RunLocal(tree, "10:47:00"); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (!cases[i].letGo)
+            continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!DoorHasOpen(*trees[i], trees[i]->NodeDirectory(1)) && std::chrono::steady_clock::now() < deadline &&
+               runs[i].wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        close(holders[i]);
+        holders[i] = -1;
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = runs[i].get();
+        if (holders[i] >= 0)
+            close(holders[i]);
+        EXPECT_FALSE(result.timedOut);
+        if (c.exitCode != 0) {
+            ExpectRuntimeError(result, c.exitCode, c.location);
+            EXPECT_EQ(trees[i]->UserInfoLines(1), NumberedUserInfo("10:15", "20"));
+        } else {
+            EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+            EXPECT_EQ(trees[i]->UserInfoLines(1), NumberedUserInfo("10:15", "52"));
+        }
+        EXPECT_FALSE(FileExistsOnHost(trees[i]->TempFilePath(1)));
     }
 }
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/terminal/cp437.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/loopback.h"

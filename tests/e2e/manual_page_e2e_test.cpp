@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/host/life/usage.h"
+#include "platform/posix/life/usage.h"
 #include "tests/support/door_call.h"
 #include "tests/support/run_program.h"
 
@@ -83,7 +83,7 @@ TEST(ManualPage, TheSettingsTableHoldsEverySettingTheProgramReads)
     for (std::size_t i = 0; i < usage.settingCount; ++i)
         names += std::string(usage.settings[i].name) + "\n";
     const CommandResult read = RunCommand("grep -rhoE '\"VELLAMORE_[A-Z_]+' " + std::string(VELLAMORE_SOURCE_DIR) +
-                                          "/platform/host --include=*.cpp | sort -u");
+                                          "/platform --include=*.cpp | sort -u");
     for (std::size_t start = 0, end; (end = read.output.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string name = read.output.substr(start + 1, end - start - 1);
         // VELLAMORE_DRIVE_ and VELLAMORE_COM are followed by a letter or number.

@@ -641,8 +641,24 @@ INSTANTIATE_TEST_SUITE_P(
         AbsentCallerCase{"AListeningLineWithATimeoutAndTelnet", AbsentEnd::Listens, ",telnet,timeout=2", "60", 0, 1.9,
                          6.0, NoCaller},
         AbsentCallerCase{"AListeningLineForACallWithNoMinutesLeft", AbsentEnd::Listens, "", "0", 0, 0.0, 4.0,
-                         NoCaller}),
+                         NoCaller},
+        AbsentCallerCase{"AListeningLineForACallPastItsTime", AbsentEnd::Listens, "", "-5", 0, 0.0, 4.0, NoCaller}),
     NameOfCase);
+
+// A local call (rate 0) has no caller to wait for: on a listening line the
+// door runs at once as a local call does and gives the time back.
+TEST_F(SerialLine, ALocalCallOnAListeningLineWaitsForNoCaller)
+{
+    WriteCall("0");
+    ProgramRun run = tree_.Run({tree_.ConfigPath()});
+    run.environment["VELLAMORE_COM1"] = "listen:127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    run.fakeTime = "@2026-12-22 10:47:00";
+    const ProgramResult result = RunVellamore(run);
+    EXPECT_FALSE(result.timedOut) << "the door waited for a caller";
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError.find(NoCaller), std::string::npos) << result.standardError;
+    ExpectTimeGivenBack();
+}
 
 TEST_F(SerialLine, ABadLinkSettingIsReportedOnStandardError)
 {

@@ -455,8 +455,8 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
 // The caller on standard I/O that is a terminal (the stdio link puts it in
 // raw mode), the sysop's terminal in local mode, and a serial device as the
 // caller's line (a pty here): an ending signal, a crash and a normal end
-// all leave the terminal as it was. The device keeps HUPCL off, so that its
-// close leaves DTR up for the BBS.
+// all leave the terminal as it was. The device, which starts with HUPCL on,
+// is given back with it off, so that its close leaves DTR up for the BBS.
 TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
 {
     enum class Line { StdioLink, LocalScreen, TtyLink };
@@ -488,8 +488,13 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         DoorTerminal terminal;
         DoorTerminal device;
         ASSERT_TRUE(terminal.Opened() && device.Opened());
+        // A serial port often starts with HUPCL on; a pty does not.
+        if (c.line == Line::TtyLink)
+            ASSERT_EQ(RunCommand("stty -F " + device.Name() + " hupcl").exitCode, 0);
         const std::string before = terminal.Settings();
         const std::string deviceBefore = device.Settings();
+        if (c.line == Line::TtyLink)
+            ASSERT_NE(WithoutHangUpOnClose(deviceBefore), deviceBefore) << "the device has HUPCL on";
         std::vector<std::string> arguments = {VELLAMORE_BINARY, tree.ConfigPath()};
         if (c.line == Line::LocalScreen)
             arguments.push_back("/L");

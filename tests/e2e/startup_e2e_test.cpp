@@ -255,6 +255,23 @@ TEST(Startup, WithoutALocalScreenTheSetUpMessagesAndTheReportAlsoGoToStandardErr
     }
 }
 
+// Standard output and standard error into one log: the run-time report is
+// there once, after the set-up messages that standard error got.
+TEST(Startup, OneLogOfStandardOutputAndErrorGetsTheReportOnce)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    MakeDirectories(tree.NodeDirectory(1));
+    ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
+    run.environment["LC_ALL"] = "C";
+    run.standardInput = "JOHN SMITH\n";
+    run.errorIntoOutput = true;
+    const ProgramResult result = RunVellamore(run);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardOutput,
+              "* Local Logon\n* Please enter your name: JOHN SMITH\nRuntime error 002 at 0001:0003.\r\n");
+}
+
 TEST(Startup, HelpAndVersionGoToStandardOutputAndEndWithZero)
 {
     BbsTree tree;

@@ -121,8 +121,9 @@ TEST(TerminalTypes, EachKindOfTerminalGetsTheColoursItCanShow)
 
 // A terminal that cannot move its cursor (dumb), or a type that terminfo
 // does not know, shows no local screen: the door says why on one line and
-// writes its messages on standard error, as with VELLAMORE_SCREEN=none; the
-// keyboard is still the terminal's.
+// writes its messages on standard error, and leaves the terminal alone as
+// a door that draws nothing does: the local logon has no keyboard, and its
+// input ends at once.
 TEST(TerminalTypes, ATerminalThatCannotMoveItsCursorGetsNoScreenAndOneLineWhy)
 {
     ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
@@ -144,14 +145,13 @@ TEST(TerminalTypes, ATerminalThatCannotMoveItsCursorGetsNoScreenAndOneLineWhy)
             c.ownType ? CompileTerminalType(folder, c.type, "\tcols#80, lines#24, bel=^G, cr=\\r,\n") : "";
         DoorOnTerminalType run;
         run.Start(c.type, terminfo, "");
-        ASSERT_TRUE(run.pane.WaitFor("Please enter your name:")) << run.pane.Plain();
-        run.pane.Type("JOHN SMITH");
         ASSERT_TRUE(WaitForFile(run.exitFile)) << run.pane.Plain();
         EXPECT_EQ(ReadFile(run.exitFile), "0\n");
         const std::string plain = run.pane.Plain();
         ASSERT_EQ(plain.rfind(c.why + "\n", 0), 0u) << plain;
         EXPECT_EQ(plain.find("vellamore:", c.why.size()), std::string::npos) << "one line:\n" << plain;
-        EXPECT_NE(plain.find("Local Logon"), std::string::npos) << "the messages on standard error\n" << plain;
+        EXPECT_NE(plain.find("Please enter your name:"), std::string::npos) << "the messages on standard error\n"
+                                                                            << plain;
         const std::string bytes = ReadFile(run.raw);
         EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "no sequence reached the terminal:\n" << bytes;
         EXPECT_EQ(bytes.find("Vellamore 1.00"), std::string::npos) << "the door's screen is not drawn";

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "base/door_info.h"
-#include "platform/host/drives/dos_names.h"
-#include "platform/host/life/host.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/drives/dos_names.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/posix/life/test_hooks.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"
 #include "setup/drop_files.h"

@@ -9,8 +9,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
-#include "platform/host/terminal/cp437.h"
-#include "platform/host/terminal/key_decoder.h"
+#include "platform/virtual_pc/sysop/cp437.h"
+#include "platform/virtual_pc/sysop/key_decoder.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
@@ -40,7 +40,7 @@ void CheckInvariants()
 {
     Check(ConsoleColumn() >= 1 && ConsoleColumn() <= ScreenColumns);
     Check(ConsoleRow() >= 1 && ConsoleRow() <= WorkRows);
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     Check(video.cursorColumn == ConsoleColumn() - 1 && video.cursorRow == ConsoleRow() - 1);
     for (uint16_t i = WorkRows * ScreenColumns; i < ScreenCells; ++i)
         Check(video.cells[i] == StatusCell);
@@ -60,7 +60,7 @@ struct Snapshot {
 
     static Snapshot Take()
     {
-        return {HostVideo(), ConsoleColumn(), ConsoleRow(), LocalAttr, EscBuffer, EscSavedColumn, EscSavedRow};
+        return {VideoMemoryState(), ConsoleColumn(), ConsoleRow(), LocalAttr, EscBuffer, EscSavedColumn, EscSavedRow};
     }
 
     bool operator==(const Snapshot& other) const

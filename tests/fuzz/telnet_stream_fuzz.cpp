@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/pc/link.h"
-#include "platform/host/links/link_kinds.h"
-#include "platform/host/links/telnet_protocol.h"
+#include "platform/virtual_pc/pc/link.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/links/telnet_protocol.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "base/door_info.h"
-#include "platform/host/life/host.h"
-#include "platform/host/pc/link.h"
-#include "platform/host/pc/uart_model.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/pc/link.h"
+#include "platform/virtual_pc/pc/uart_model.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"
 #include "tests/fuzz/fuzz_check.h"

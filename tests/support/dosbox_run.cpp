@@ -58,6 +58,8 @@ std::string Batch(const DosboxRun& run)
     if (run.measureStack)
         after += " H C:\\STACK.BIN";
     std::string resident = "C:\\VTEST.COM R";
+    if (run.criticalErrorOnDriveR >= 0)
+        resident = "C:\\VTEST.COM F " + Hex4(static_cast<uint8_t>(run.criticalErrorOnDriveR)).substr(2);
     if (run.ctrlCRow != 0) {
         const int cell = ((run.ctrlCRow - 1) * 80 + run.ctrlCColumn - 1) * 2;
         resident = std::string(run.ctrlBreak ? "C:\\VTEST.COM G " : "C:\\VTEST.COM B ") + Hex4(static_cast<uint32_t>(cell)) + " " +

@@ -36,6 +36,10 @@ struct DosboxRun {
     // The largest file DOSBox may write, in bytes (-1: no limit): the host
     // disk under every drive full past this size.
     long fileSizeLimit = -1;
+    // Every create on drive R: fails as on a drive that is not ready: DOS
+    // asks INT 24h with this critical-error code, and its "fail" answer
+    // fails the call (-1: drive R: is always ready).
+    int criticalErrorOnDriveR = -1;
     // Time of day at the start.
     int hour = 10, minute = 47, second = 0;
     std::chrono::seconds timeout{90};

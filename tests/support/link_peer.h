@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/links/open_link.h"
+#include "platform/virtual_pc/links/open_link.h"
 
 using Bytes = std::vector<uint8_t>;
 

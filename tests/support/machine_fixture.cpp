@@ -1,8 +1,8 @@
 #include "tests/support/machine_fixture.h"
 
 #include "base/door_info.h"
-#include "platform/host/life/host.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/posix/life/test_hooks.h"
 #include "serial/serial_port.h"
 #include "tests/support/program_end_trap.h"
 
@@ -48,7 +48,7 @@ void MachineTest::Settle(uint64_t nanoseconds)
     MachineDeliverInterrupts();
 }
 
-uint32_t MachineTest::Ticks() { return HostTicksSinceStart(); }
+uint32_t MachineTest::Ticks() { return BiosTicksSinceStart(); }
 
 std::string MachineTest::RingContents()
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "tests/support/program_end_trap.h"
 #include "tests/support/scripted_link.h"
 

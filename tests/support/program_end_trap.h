@@ -1,7 +1,7 @@
 #pragma once
 // In tests the end of the program throws instead of ending the process.
-#include "platform/host/life/host.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/posix/life/test_hooks.h"
 
 struct ProgramEnded {
     int exitCode;

@@ -1,5 +1,6 @@
 #include "tests/support/run_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -92,15 +93,25 @@ ProgramResult RunVellamore(const ProgramRun& run)
     std::vector<std::string> arguments = run.command.empty() ? std::vector<std::string>{VELLAMORE_BINARY} : run.command;
     arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
     const std::vector<std::string> environment = BuildEnvironment(run);
+    std::string logPath;
+    int log = -1;
+    if (run.errorIntoOutput) {
+        char pattern[] = "/tmp/vellamore-log-XXXXXX";
+        log = mkostemp(pattern, O_CLOEXEC);
+        if (log < 0)
+            throw std::runtime_error("mkostemp failed");
+        logPath = pattern;
+    }
 
     const pid_t child = fork();
     if (child == 0) {
         setsid(); // no controlling terminal: the keyboard is standard input
         dup2(input[0], STDIN_FILENO);
-        dup2(output[1], STDOUT_FILENO);
-        dup2(error[1], STDERR_FILENO);
-        for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]})
-            close(fd);
+        dup2(log >= 0 ? log : output[1], STDOUT_FILENO);
+        dup2(log >= 0 ? log : error[1], STDERR_FILENO);
+        for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1], log})
+            if (fd >= 0)
+                close(fd);
         if (!run.workingDirectory.empty() && chdir(run.workingDirectory.c_str()) != 0)
             _exit(126);
         if (run.fileSizeLimit >= 0)
@@ -123,8 +134,22 @@ ProgramResult RunVellamore(const ProgramRun& run)
     const auto deadline = std::chrono::steady_clock::now() + run.timeout;
     const auto signalAt = std::chrono::steady_clock::now() + run.signalAfter;
     bool signalSent = run.signal == 0;
+    // With one log file the end of the program, not of its outputs, ends the run.
     int openOutputs = 2;
-    while (openOutputs > 0) {
+    if (log >= 0) {
+        close(output[0]);
+        close(error[0]);
+        output[0] = error[0] = -1;
+        openOutputs = 0;
+    }
+    constexpr int LogPollMilliseconds = 10;
+    int status = 0;
+    bool reaped = false;
+    while (openOutputs > 0 || (log >= 0 && !reaped)) {
+        if (log >= 0 && waitpid(child, &status, WNOHANG) == child) {
+            reaped = true;
+            break;
+        }
         auto now = std::chrono::steady_clock::now();
         if (!signalSent && now >= signalAt) {
             kill(child, run.signal);
@@ -138,7 +163,9 @@ ProgramResult RunVellamore(const ProgramRun& run)
         pollfd fds[3] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
         const int count = inputFd >= 0 ? 3 : 2;
         const auto until = signalSent ? deadline : std::min(deadline, signalAt);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+        if (log >= 0)
+            left = std::min<long long>(left, LogPollMilliseconds);
         if (poll(fds, count, static_cast<int>(left)) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {
@@ -170,8 +197,13 @@ ProgramResult RunVellamore(const ProgramRun& run)
     for (int fd : {output[0], error[0], inputFd})
         if (fd >= 0)
             close(fd);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (!reaped)
+        waitpid(child, &status, 0);
+    if (log >= 0) {
+        result.standardOutput = ReadFile(logPath);
+        close(log);
+        unlink(logPath.c_str());
+    }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -28,6 +28,9 @@ struct ProgramRun {
     // The largest file the program may write, in bytes (-1: no limit): a
     // disk that is full past this size.
     long fileSizeLimit = -1;
+    // Standard output and standard error into one file (> log 2>&1), as a
+    // BBS that keeps one log of both runs it: standardOutput then holds it.
+    bool errorIntoOutput = false;
 };
 
 struct ProgramResult {

@@ -1,8 +1,8 @@
 #include "tests/support/screen_cells.h"
 
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 
-uint16_t CellAt(int column, int row) { return HostVideo().cells[(row - 1) * ScreenColumns + column - 1]; }
+uint16_t CellAt(int column, int row) { return VideoMemoryState().cells[(row - 1) * ScreenColumns + column - 1]; }
 
 uint8_t CharAt(int column, int row) { return CellCharacter(CellAt(column, row)); }
 

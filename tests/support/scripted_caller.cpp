@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/host/links/telnet_protocol.h"
+#include "platform/virtual_pc/links/telnet_protocol.h"
 
 const std::string RipQuery("\x1b[!\x08 \x08\x08 \x08\x08 \x08", 12);
 

@@ -1,6 +1,6 @@
 #include "tests/support/scripted_link.h"
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 
 std::size_t ScriptedLink::Receive(uint8_t* buffer, std::size_t max)
 {

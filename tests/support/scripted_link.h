@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/pc/link.h"
+#include "platform/virtual_pc/pc/link.h"
 
 struct ScriptedLine {
     std::deque<uint8_t> toDoor;

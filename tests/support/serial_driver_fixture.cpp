@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "serial/serial_port.h"
 
 using Kind = MachineEventKind;

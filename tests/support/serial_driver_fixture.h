@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scripted_link.h"
 

@@ -42,20 +42,34 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
     return UnderWine(tree, {VELLAMORE_WINDOWS_PROGRAM}, arguments);
 }
 
-ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker)
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker,
+                             bool shared)
 {
-    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory), std::to_string(seconds),
+    std::vector<std::string> command = {VELLAMORE_WINDOWS_TEST_BBS, "--hold-lock", WindowsPath(directory),
+                                        std::to_string(seconds), WindowsPath(marker)};
+    if (shared)
+        command.push_back("shared");
+    return UnderWine(tree, command, {});
+}
+
+ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker)
+{
+    return UnderWine(tree, {VELLAMORE_WINDOWS_TEST_BBS, "--hold-open", WindowsPath(file), std::to_string(seconds),
                             WindowsPath(marker)},
                      {});
 }
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments)
+                      const std::vector<std::string>& arguments, bool errorOnLine)
 {
     const std::string dropTemplate = tree.HostPath("drop-template.txt");
     WriteFile(dropTemplate, dropText);
-    return UnderWine(tree,
-                     {VELLAMORE_WINDOWS_TEST_BBS, std::to_string(port), WindowsPath(dropTemplate),
-                      WindowsPath(tree.DropDirectory() + "/" + dropFile), WindowsPath(VELLAMORE_WINDOWS_PROGRAM)},
-                     arguments);
+    std::vector<std::string> bbs = {VELLAMORE_WINDOWS_TEST_BBS};
+    if (errorOnLine)
+        bbs.push_back("--error-on-line");
+    for (const std::string& argument : {std::to_string(port), WindowsPath(dropTemplate),
+                                        WindowsPath(tree.DropDirectory() + "/" + dropFile),
+                                        WindowsPath(VELLAMORE_WINDOWS_PROGRAM)})
+        bbs.push_back(argument);
+    return UnderWine(tree, bbs, arguments);
 }

@@ -28,10 +28,16 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
 // The test BBS (tests/windows/test_bbs.cpp) with the same settings: it takes
 // a caller on loopback `port`, writes R:\DROP\`dropFile` from `dropText`
 // with the caller's socket handle for every "{HANDLE}", and starts
-// vellamore.exe with `arguments`.
+// vellamore.exe with `arguments` (with `errorOnLine`, that socket as its
+// standard error too).
 // The test BBS as another door that holds the lock of `directory` (a Linux
-// path) for `seconds`, writing `marker` (a Linux path) once it has it.
-ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker);
+// path) for `seconds`, whole or `shared`, writing `marker` (a Linux path)
+// once it has it.
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker,
+                             bool shared = false);
+// The test BBS as another door that holds `file` (a Linux path) open for
+// reading for `seconds`, writing `marker` once it has it open.
+ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker);
 
 ProgramRun WineBbsRun(const BbsTree& tree, uint16_t port, const std::string& dropFile, const std::string& dropText,
-                      const std::vector<std::string>& arguments);
+                      const std::vector<std::string>& arguments, bool errorOnLine = false);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/string_helpers.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"
@@ -221,7 +221,7 @@ struct Snapshot {
 
 Snapshot Take()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     return {std::vector<uint16_t>(video.cells, video.cells + 80 * 25), ConsoleColumn(), ConsoleRow(), LocalAttr,
             AsStd(EscBuffer)};
 }

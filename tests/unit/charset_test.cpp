@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/host/terminal/charset.h"
-#include "platform/host/terminal/cp437.h"
+#include "platform/posix/terminal/charset.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/life/com_wiring.h"
+#include "platform/virtual_pc/settings/com_wiring.h"
 
 namespace {
 

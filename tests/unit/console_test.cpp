@@ -3,9 +3,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/host/life/host.h"
-#include "platform/host/terminal/local_keyboard.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/posix/terminal/local_keyboard.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/keyboard.h"
 #include "runtime/program_end.h"
 #include "screen/ansi.h"

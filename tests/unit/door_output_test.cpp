@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/door_info.h"
-#include "platform/host/pc/link.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/pc/link.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/ansi.h"
 #include "screen/console.h"

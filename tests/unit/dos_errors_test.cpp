@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "platform/host/drives/dos_errors.h"
+#include "platform/posix/drives/dos_errors.h"
 
 namespace {
 

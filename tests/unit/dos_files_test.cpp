@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/host/drives/dos_names.h"
+#include "platform/posix/drives/dos_names.h"
 #include "tests/support/run_program.h"
 #include "tests/support/short_strings.h"
 

@@ -11,10 +11,10 @@
 
 #include "base/door_info.h"
 #include "base/string_helpers.h"
-#include "platform/host/drives/dos_names.h"
-#include "platform/host/life/host.h"
-#include "platform/host/life/settings.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/drives/dos_names.h"
+#include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/settings/settings.h"
+#include "platform/posix/life/test_hooks.h"
 #include "runtime/program_end.h"
 #include "screen/console.h"
 #include "setup/drop_files.h"
@@ -579,7 +579,7 @@ TEST_F(Door32Telnet, TheCallersSocketBecomesCom1)
 
 TEST_F(Door32Telnet, ACom1SettingStaysAndTheHandleIsNotLookedAt)
 {
-    HostSettings settings = Settings();
+    ProgramSettings settings = Settings();
     settings.comLinks[0] = "none";
     SetSettings(settings);
     WriteFile(DropFile("door32.sys"), TelnetDoor32Sys("-5"));

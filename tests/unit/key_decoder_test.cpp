@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal/key_decoder.h"
+#include "platform/virtual_pc/sysop/key_decoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/terminal/local_keyboard.h"
+#include "platform/posix/terminal/local_keyboard.h"
 #include "platform/keyboard.h"
 
 namespace {

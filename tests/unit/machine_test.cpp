@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/hardware.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/pic_registers.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"
@@ -82,13 +82,13 @@ TEST_F(VirtualPc, SleepOnTheFakeClockStopsAtTheByteArrivingAndAtTheUartTimeout)
     line->Queue("A");
     Settle(); // the byte sets out along the line
     const uint64_t character = MachineUart(1)->CharacterNanoseconds();
-    const uint64_t setOut = HostMonotonicNanoseconds();
-    HostSleepUntil(setOut + 1'000'000'000);
-    EXPECT_EQ(HostMonotonicNanoseconds(), setOut + character);
+    const uint64_t setOut = MonotonicNanoseconds();
+    SleepUntil(setOut + 1'000'000'000);
+    EXPECT_EQ(MonotonicNanoseconds(), setOut + character);
     MachineDeliverInterrupts();
     EXPECT_EQ(MachineUart(1)->ReceiveLevel(), 1u);
-    HostSleepUntil(setOut + 1'000'000'000);
-    EXPECT_EQ(HostMonotonicNanoseconds(), setOut + 5 * character);
+    SleepUntil(setOut + 1'000'000'000);
+    EXPECT_EQ(MonotonicNanoseconds(), setOut + 5 * character);
 }
 
 // A link whose descriptor the test controls.
@@ -121,9 +121,9 @@ TEST_F(VirtualPc, SleepEndsWhenALinkHasNews)
     PipeLink* pipeLink = link.get();
     MachineAttachLink(1, std::move(link));
     pipeLink->MakeReadable();
-    const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
-    HostSleepUntil(deadline);
-    EXPECT_LT(HostMonotonicNanoseconds(), deadline);
+    const uint64_t deadline = MonotonicNanoseconds() + 600'000'000'000ull;
+    SleepUntil(deadline);
+    EXPECT_LT(MonotonicNanoseconds(), deadline);
 }
 
 // A link that holds back bytes its line has not taken; the line (a pipe
@@ -143,9 +143,9 @@ TEST_F(VirtualPc, SleepFlushesTheLinksAndEndsWhenALineTakesBytesAgain)
     HostUseFakeClock(false);
     int flushes = 0;
     MachineAttachLink(1, std::make_unique<HeldBackLink>(flushes));
-    const uint64_t deadline = HostMonotonicNanoseconds() + 600'000'000'000ull;
-    HostSleepUntil(deadline);
-    EXPECT_LT(HostMonotonicNanoseconds(), deadline);
+    const uint64_t deadline = MonotonicNanoseconds() + 600'000'000'000ull;
+    SleepUntil(deadline);
+    EXPECT_LT(MonotonicNanoseconds(), deadline);
     EXPECT_GE(flushes, 1);
 }
 

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <string>
 
-#include "platform/host/links/hang_up.h"
-#include "platform/host/links/open_link.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/posix/life/test_hooks.h"
 #include "tests/support/link_peer.h"
 #include "tests/support/loopback.h"
 

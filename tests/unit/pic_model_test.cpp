@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/pc/pic_model.h"
+#include "platform/virtual_pc/pc/pic_model.h"
 #include "platform/pic_registers.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -23,20 +24,52 @@ TEST_F(Pic, StartsWithTheBiosMasks)
     EXPECT_EQ(fresh.Read(::Pic::SlaveMask), 0xFF);
 }
 
-TEST_F(Pic, RequestLatchesOnTheRisingEdgeOnly)
+// A line on either controller: held high, and told so again (as a card does
+// at each of its updates), it is one request; only a new rising edge makes
+// the next.
+struct EdgeCase {
+    const char* name;
+    uint8_t irq;
+    uint8_t vector;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class PicEdge : public Pic, public ::testing::WithParamInterface<EdgeCase> {
+protected:
+    void EndOfInterrupt()
+    {
+        if (GetParam().irq >= ::Pic::IrqsPerController)
+            pics.Write(::Pic::SlaveCommand, ::Pic::NonSpecificEoi);
+        pics.Write(::Pic::MasterCommand, ::Pic::NonSpecificEoi);
+    }
+};
+
+TEST_P(PicEdge, RequestLatchesOnTheRisingEdgeOnly)
 {
-    pics.SetIrqLine(4, true);
+    const EdgeCase& c = GetParam();
+    pics.SetIrqLine(c.irq, true);
     auto delivery = pics.Acknowledge();
     ASSERT_TRUE(delivery);
-    EXPECT_EQ(delivery->irq, 4);
-    EXPECT_EQ(delivery->vector, 0x0C);
-    pics.Write(::Pic::MasterCommand, ::Pic::NonSpecificEoi);
+    EXPECT_EQ(delivery->irq, c.irq);
+    EXPECT_EQ(delivery->vector, c.vector);
+    EndOfInterrupt();
     // The line is still high: no new edge, no new request.
     EXPECT_FALSE(pics.Acknowledge());
-    pics.SetIrqLine(4, false);
-    pics.SetIrqLine(4, true);
-    EXPECT_TRUE(pics.Acknowledge());
+    pics.SetIrqLine(c.irq, true);
+    EXPECT_FALSE(pics.Acknowledge()) << "a level held high is no new request";
+    EndOfInterrupt();
+    EXPECT_FALSE(pics.Acknowledge());
+    pics.SetIrqLine(c.irq, false);
+    pics.SetIrqLine(c.irq, true);
+    delivery = pics.Acknowledge();
+    ASSERT_TRUE(delivery);
+    EXPECT_EQ(delivery->irq, c.irq);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, PicEdge,
+                         ::testing::Values(EdgeCase{"Irq4OnTheMaster", 4, 0x0C}, EdgeCase{"Irq10OnTheSlave", 10, 0x72}),
+                         NameOfCase);
 
 TEST_F(Pic, MaskedRequestWaitsUntilUnmasked)
 {

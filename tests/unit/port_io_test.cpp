@@ -8,8 +8,8 @@
 
 #include "base/door_info.h"
 #include "platform/hardware.h"
-#include "platform/host/pc/uart_model.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/pc/uart_model.h"
+#include "platform/posix/life/test_hooks.h"
 #include "serial/serial_port.h"
 #include "tests/support/case_names.h"
 #include "tests/support/serial_driver_fixture.h"
@@ -94,6 +94,41 @@ TEST_F(SerialDriver, BytesBehindAnXoffAboveTheTriggerLevelStillArrive)
     EXPECT_EQ(RingContents(), "a" + burst + "c");
     EXPECT_FALSE(XoffHeld);
 }
+
+// With interrupts off for a while (a port write, a slow BIOS call) the FIFO
+// fills; an entry that ends on an XON or XOFF then leaves 14 bytes or more
+// behind it, which keep the receive line up. Each such entry must raise a
+// fresh request for them, the XON's as well as the XOFF's, or receive stops
+// for good.
+struct LeftBehindCase {
+    const char* name;
+    std::string flowControl; // at the FIFO's head, the rest of it filled behind
+};
+
+void PrintTo(const LeftBehindCase& c, std::ostream* out) { *out << c.name; }
+
+class FullFifoBehindFlowControl : public SerialDriver, public ::testing::WithParamInterface<LeftBehindCase> {};
+
+TEST_P(FullFifoBehindFlowControl, StillArrivesInTheRing)
+{
+    const LeftBehindCase& c = GetParam();
+    auto line = OpenLine();
+    const std::string behind(Uart::FifoDepth - c.flowControl.size(), 'b');
+    DisableInterrupts();
+    Arrive(*line, c.flowControl + behind);
+    ASSERT_EQ(MachineUart(1)->ReceiveLevel(), Uart::FifoDepth);
+    EnableInterrupts();
+    for (int i = 0; i < 10; ++i)
+        Settle();
+    EXPECT_EQ(RingContents(), behind);
+    EXPECT_FALSE(XoffHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullFifoBehindFlowControl,
+                         ::testing::Values(LeftBehindCase{"BehindAnXoff", "\x13"}, LeftBehindCase{"BehindAnXon", "\x11"},
+                                           LeftBehindCase{"BehindAnXoffXonPair", "\x13\x11"},
+                                           LeftBehindCase{"BehindAnXonXoffPair", "\x11\x13"}),
+                         NameOfCase);
 
 TEST_F(SerialDriver, RingWrapsAfter1024BytesInOrder)
 {

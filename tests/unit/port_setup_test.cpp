@@ -8,8 +8,8 @@
 
 #include "base/door_info.h"
 #include "platform/hardware.h"
-#include "platform/host/pc/uart_model.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/virtual_pc/pc/uart_model.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/pic_registers.h"
 #include "serial/serial_port.h"
 #include "tests/support/case_names.h"

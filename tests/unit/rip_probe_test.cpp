@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/door_info.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "screen/console.h"
 #include "screen/rip_probe.h"
 #include "serial/serial_port.h"
@@ -188,12 +188,12 @@ TEST_F(RipProbe, SenderWithoutPauseKeepsTheDrainGoing)
 TEST_F(RipProbe, LocalModeSendsNothingAndShowsNothing)
 {
     DoorInfo.BaudRate = 0;
-    const VideoState before = HostVideo();
+    const VideoState before = VideoMemoryState();
     const uint32_t ticks = Ticks();
     EXPECT_FALSE(DetectRip());
     EXPECT_TRUE(line->fromDoor.empty());
     EXPECT_EQ(Ticks(), ticks);
-    EXPECT_EQ(std::memcmp(before.cells, HostVideo().cells, sizeof before.cells), 0);
+    EXPECT_EQ(std::memcmp(before.cells, VideoMemoryState().cells, sizeof before.cells), 0);
 }
 
 TEST_F(RipProbe, CallerRateWithoutAPortEndsAtOnce)

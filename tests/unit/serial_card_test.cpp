@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "platform/hardware.h"
-#include "platform/host/links/open_link.h"
-#include "platform/host/pc/host_clock.h"
-#include "platform/host/pc/machine.h"
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/os/clock.h"
+#include "platform/virtual_pc/pc/machine.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/idle.h"
 #include "platform/uart_registers.h"
 #include "serial/serial_port.h"
@@ -25,8 +25,8 @@ constexpr uint64_t Second = 1'000'000'000;
 std::size_t ReadForOneSecond()
 {
     std::size_t received = 0;
-    const uint64_t start = HostMonotonicNanoseconds();
-    while (HostMonotonicNanoseconds() - start < Second) {
+    const uint64_t start = MonotonicNanoseconds();
+    while (MonotonicNanoseconds() - start < Second) {
         IdleHint();
         while (CharReady()) {
             ReadChar();

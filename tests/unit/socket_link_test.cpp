@@ -7,8 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/fd_link.h"
-#include "platform/host/links/open_link.h"
+#include "platform/posix/links/fd_link.h"
+#include "platform/virtual_pc/links/open_link.h"
 #include "tests/support/link_peer.h"
 #include "platform/uart_registers.h"
 #include "tests/support/loopback.h"

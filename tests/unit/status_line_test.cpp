@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/door_info.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 #include "screen/console.h"
 #include "screen/status_line.h"
@@ -164,13 +164,13 @@ TEST_F(StatusLine, PutsWindowCursorAndColourBack)
     EXPECT_EQ(ConsoleColumn(), 10);
     EXPECT_EQ(ConsoleRow(), 5);
     EXPECT_EQ(LocalAttr, 0x9E);
-    EXPECT_EQ(HostVideo().cursorShape, StartShape);
+    EXPECT_EQ(VideoMemoryState().cursorShape, StartShape);
     EXPECT_EQ(SavedCursorShape, StartShape);
     ConsoleMoveTo(1, 24);
     EXPECT_EQ(ConsoleRow(), 5) << "row 24 lies outside the work window";
     ConsoleMoveTo(80, 23);
     EXPECT_EQ(ConsoleRow(), 23);
-    EXPECT_EQ(HostVideo().cursorRow, 22);
+    EXPECT_EQ(VideoMemoryState().cursorRow, 22);
 }
 
 TEST_F(StatusLine, DoesNothingWhenDisabled)
@@ -187,7 +187,7 @@ TEST_F(StatusLine, DoesNothingWhenDisabled)
     EXPECT_EQ(ConsoleRow(), 4);
     EXPECT_EQ(LocalAttr, 0x21);
     EXPECT_EQ(SavedCursorShape, -1);
-    EXPECT_EQ(HostVideo().cursorShape, StartShape);
+    EXPECT_EQ(VideoMemoryState().cursorShape, StartShape);
     ConsoleMoveTo(17, 4);
     EXPECT_EQ(ConsoleColumn(), 3) << "column 17 lies outside the small window, which is still active";
 }
@@ -196,12 +196,12 @@ TEST_F(StatusLine, ReadsTheCursorShapeOnlyOnce)
 {
     VideoSetCursorShape(0x0D0E);
     HideCursor();
-    EXPECT_EQ(HostVideo().cursorShape, CursorHiddenShape);
+    EXPECT_EQ(VideoMemoryState().cursorShape, CursorHiddenShape);
     EXPECT_EQ(SavedCursorShape, 0x0D0E);
     VideoSetCursorShape(0x0102);
     HideCursor();
     RestoreCursor();
-    EXPECT_EQ(HostVideo().cursorShape, 0x0D0E);
+    EXPECT_EQ(VideoMemoryState().cursorShape, 0x0D0E);
 }
 
 TEST_F(StatusLine, RestoreCursorFirstReadsTheShape)
@@ -209,7 +209,7 @@ TEST_F(StatusLine, RestoreCursorFirstReadsTheShape)
     VideoSetCursorShape(0x0B0C);
     RestoreCursor();
     EXPECT_EQ(SavedCursorShape, 0x0B0C);
-    EXPECT_EQ(HostVideo().cursorShape, 0x0B0C);
+    EXPECT_EQ(VideoMemoryState().cursorShape, 0x0B0C);
 }
 
 struct ClockCase {

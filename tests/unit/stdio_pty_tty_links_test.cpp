@@ -11,8 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/host/links/open_link.h"
-#include "platform/host/links/tty_line_settings.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/posix/links/tty_line_settings.h"
 #include "tests/support/link_peer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/serial_pair.h"

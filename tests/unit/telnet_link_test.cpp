@@ -7,9 +7,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/host/links/open_link.h"
-#include "platform/host/links/telnet_negotiation.h"
-#include "platform/host/links/telnet_protocol.h"
+#include "platform/virtual_pc/links/open_link.h"
+#include "platform/virtual_pc/links/telnet_negotiation.h"
+#include "platform/virtual_pc/links/telnet_protocol.h"
 #include "tests/support/link_peer.h"
 #include "tests/support/scripted_caller.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/host/terminal/terminal_palette.h"
+#include "platform/posix/terminal/terminal_palette.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/host/terminal/terminal_view.h"
-#include "platform/host/life/test_hooks.h"
+#include "platform/posix/terminal/terminal_view.h"
+#include "platform/posix/life/test_hooks.h"
 #include "platform/video.h"
 
 namespace {
@@ -353,6 +353,46 @@ TEST_F(TerminalView, RedrawsOnlyTheCellsThatChanged)
     EXPECT_EQ(terminal.At(10, 5).glyph, U'X');
 }
 
+// A write of its own that changes only some of its cells, taken by the
+// view's update as the door's own writes are: the sysop's terminal shows
+// the new cells, and no erased text stays on it.
+TEST_F(TerminalView, AnUpdateShowsAWriteThatChangesOnlySomeOfItsCells)
+{
+    struct Case {
+        const char* name;
+        std::string before;     // on row 3 from column 1, drawn
+        std::string after;      // the write of its own there
+        bool fill;              // `after` as blanks to the end of the row (ESC[K)
+    };
+    const Case cases[] = {
+        {"a short run whose last four cells change", "ABCDEFGH", "ABCDWXYZ", false},
+        {"a long run whose first cell changes", std::string(30, 'L'), "M" + std::string(29, 'L'), false},
+        {"an erase to the end of the row", "HELLO", "", true},
+    };
+    constexpr uint16_t Row3 = 2 * 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.before + std::string(VideoTextReadAhead, ' ');
+        VideoFillCells(Row3, MakeCell(' ', 7), 80);
+        VideoWriteText(Row3, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(c.before.size()), 7);
+        TerminalViewUpdate();
+        terminal.Feed(Output());
+        ASSERT_EQ(terminal.At(1, 3).glyph, static_cast<char32_t>(c.before[0]));
+
+        if (c.fill) {
+            VideoFillCells(Row3, MakeCell(' ', 7), 80);
+        } else {
+            text = c.after + std::string(VideoTextReadAhead, ' ');
+            VideoWriteText(Row3, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(c.after.size()), 7);
+        }
+        TerminalViewUpdate();
+        terminal.Feed(Output());
+        const std::string shown = c.fill ? std::string(c.before.size(), ' ') : c.after;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(terminal.At(static_cast<int>(i) + 1, 3).glyph, static_cast<char32_t>(shown[i])) << "column " << i + 1;
+    }
+}
+
 TEST_F(TerminalView, PlacesTheCursorAfterTheLastColumnOfARow)
 {
     Refresh();
@@ -535,6 +575,43 @@ TEST_F(SmallTerminalView, ARedrawFollowsAResize)
     EXPECT_EQ(terminal.At(1, 24).glyph, U'S') << "the PC screen at the top left";
     EXPECT_EQ(terminal.At(1, 19).glyph, U' ');
     EXPECT_EQ(terminal.At(70, 2).glyph, U'W');
+}
+
+// After each resize every terminal row shows the PC row that fits the new
+// size: the terminal of 20 rows (PC rows 5 to 22, the cursor on 22) grows
+// twice while still below 25 rows, shrinks, grows past 25 and goes back.
+// As many work rows as now fit are shown, still holding the cursor's row,
+// the status rows at the bottom; or the whole PC screen from 25 rows on.
+TEST_F(SmallTerminalView, AResizeShowsEveryRowThatTheNewSizeHolds)
+{
+    struct Case {
+        int rows;
+        int firstWorkRow; // the PC row on the terminal's first row (0: the PC screen as it is)
+    };
+    for (const Case& c : {Case{22, 4}, Case{24, 2}, Case{16, 9}, Case{30, 0}, Case{20, 5}}) {
+        SCOPED_TRACE(testing::Message() << "to " << c.rows << " rows");
+        for (int row = 1; row <= 23; ++row)
+            Cell(1, row, static_cast<uint8_t>('A' + row - 1));
+        Cell(1, 24, '1');
+        Cell(1, 25, '2');
+        VideoSetCursor(0, 21); // PC row 22
+        Refresh();
+        winsize size{};
+        size.ws_row = static_cast<unsigned short>(c.rows);
+        size.ws_col = Columns;
+        ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+        raise(SIGWINCH);
+        terminal.height = c.rows;
+        TerminalViewUpdate();
+        Take();
+        const int workRows = c.firstWorkRow == 0 ? 23 : c.rows - 2;
+        const int first = c.firstWorkRow == 0 ? 1 : c.firstWorkRow;
+        for (int row = 1; row <= workRows; ++row)
+            EXPECT_EQ(terminal.At(1, row).glyph, static_cast<char32_t>('A' + first + row - 2)) << "terminal row " << row;
+        const int statusRow = c.firstWorkRow == 0 ? 24 : c.rows - 1;
+        EXPECT_EQ(terminal.At(1, statusRow).glyph, U'1');
+        EXPECT_EQ(terminal.At(1, statusRow + 1).glyph, U'2');
+    }
 }
 
 TEST_F(SmallTerminalView, EndsWithTheCursorInColumn1OfTheRowThatShowsPcRow24)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/string_helpers.h"
-#include "platform/host/drives/dos_names.h"
+#include "platform/posix/drives/dos_names.h"
 #include "setup/text_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/short_strings.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/pc/byte_fifo.h"
-#include "platform/host/pc/uart_model.h"
+#include "platform/virtual_pc/pc/byte_fifo.h"
+#include "platform/virtual_pc/pc/uart_model.h"
 #include "platform/uart_registers.h"
 #include "tests/support/case_names.h"
 #include "tests/support/scripted_link.h"
@@ -249,6 +249,33 @@ INSTANTIATE_TEST_SUITE_P(Rates, Uart16550TransmitTiming,
                                            TransmitTimingCase{"At2400Bps7E2", 48, 0x1E, 11},
                                            TransmitTimingCase{"At300Bps5N1", 384, 0x00, 7}),
                          NameOfCase);
+
+// The rate raised while a byte is in the shift register: the next byte has
+// waited its (new, shorter) character time long before that register is
+// free, and still moves on only once it is, then takes a character time of
+// the new rate.
+TEST_F(Uart16550, TheNextByteWaitsWhileTheShiftRegisterIsBusy)
+{
+    SetRate(384, 0x03); // 300 bps
+    uart.Write(FifoControl, FcrEnable);
+    const uint64_t slow = uart.CharacterNanoseconds();
+    uart.Write(TransmitHolding, 'a');
+    Advance(slow); // a in the shift register until `slow` from now
+    uart.Write(TransmitHolding, 'b');
+    SetRate(1, 0x03); // 115200 bps
+    const uint64_t fast = uart.CharacterNanoseconds();
+    Advance(slow - 1);
+    EXPECT_TRUE(line->fromDoor.empty());
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), 0) << "b still waits in the FIFO";
+    Advance(1);
+    EXPECT_EQ(line->fromDoor, "a");
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), LsrTransmitEmpty);
+    Advance(fast - 1);
+    EXPECT_EQ(line->fromDoor, "a");
+    Advance(1);
+    EXPECT_EQ(line->fromDoor, "ab");
+    EXPECT_EQ(uart.Read(LineStatus) & (LsrTransmitEmpty | LsrTransmitterIdle), LsrTransmitEmpty | LsrTransmitterIdle);
+}
 
 TEST_F(Uart16550, TurningTheFifoOffDropsTheBytesNotYetSentAndTheOneBeingSent)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/pc/video_memory.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 
 namespace {
 
@@ -60,11 +60,60 @@ TEST(VideoMemory, WritesATextOverExactlyItsCellsAndMarksAChangeOnlyWhenACellDiff
         for (uint16_t i = 0; i < ScreenCells; ++i) {
             const bool inText = write.stored && i >= write.index && i < write.index + write.count;
             const uint16_t expected = inText ? MakeCell(chars[i - write.index], TextAttribute) : PatternCell(i);
-            ASSERT_EQ(HostVideo().cells[i], expected) << "cell " << i;
+            ASSERT_EQ(VideoMemoryState().cells[i], expected) << "cell " << i;
         }
 
         VideoMemoryWriteText(write.index, chars.data(), write.count, TextAttribute);
         EXPECT_FALSE(VideoMemoryTakeChange()) << "the same text again changes nothing";
+    }
+}
+
+// A store over cells that hold the same but one: the one cell that differs
+// marks the change wherever it is in the run, in either half of a short
+// run's step, at the start, middle or end of a long run or of a fill (an
+// erase to the end of the line).
+enum class Store { Text, Fill };
+
+struct OneCellChange {
+    Store store;
+    uint16_t count;
+    uint16_t changed; // the cell of the run that differs
+};
+
+TEST(VideoMemory, MarksAChangeWhereverInTheRunItsOneChangedCellIs)
+{
+    constexpr uint16_t Index = 400;
+    std::vector<OneCellChange> cases;
+    for (uint16_t cell = 0; cell < VideoTextReadAhead; ++cell)
+        cases.push_back({Store::Text, VideoTextReadAhead, cell});
+    for (uint16_t cell : {0, 4, 6})
+        cases.push_back({Store::Text, 7, cell});
+    for (uint16_t cell : {0, 15, 29}) {
+        cases.push_back({Store::Text, 30, cell});
+        cases.push_back({Store::Fill, 30, cell});
+    }
+    for (const OneCellChange& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.store == Store::Text ? "text" : "fill") << " of " << c.count
+                                        << ", cell " << c.changed << " differs");
+        std::vector<uint8_t> chars(c.count + VideoTextReadAhead, '#');
+        for (uint16_t i = 0; i < c.count; ++i)
+            chars[i] = static_cast<uint8_t>('A' + i % 26);
+        const uint16_t blank = MakeCell(' ', TextAttribute);
+        FillWithPattern();
+        // The run's cells as the store leaves them, but one.
+        for (uint16_t i = 0; i < c.count; ++i)
+            VideoMemoryWriteCell(static_cast<uint16_t>(Index + i), c.store == Store::Text ? MakeCell(chars[i], TextAttribute) : blank);
+        VideoMemoryWriteCell(static_cast<uint16_t>(Index + c.changed), MakeCell('?', 0x4F));
+        VideoMemoryTakeChange();
+
+        if (c.store == Store::Text)
+            VideoMemoryWriteText(Index, chars.data(), c.count, TextAttribute);
+        else
+            VideoMemoryFillCells(Index, blank, c.count);
+
+        EXPECT_TRUE(VideoMemoryTakeChange());
+        const uint16_t expected = c.store == Store::Text ? MakeCell(chars[c.changed], TextAttribute) : blank;
+        EXPECT_EQ(VideoMemoryState().cells[Index + c.changed], expected);
     }
 }
 

@@ -4,16 +4,24 @@
 // ends, the BBS has the line back: it sends its own line to the caller,
 // hangs up and ends with the door's exit code.
 //
-//   test_bbs.exe PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]
+//   test_bbs.exe [--error-on-line] PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]
 //
 // TEMPLATE's text goes to DROPFILE with every "{HANDLE}" replaced by the
 // handle's number. The handle is the accepted socket duplicated as an
-// inheritable handle, as Windows BBSes hand it down.
+// inheritable handle, as Windows BBSes hand it down. With --error-on-line
+// the same handle is the door's standard error too.
 //
-//   test_bbs.exe --hold-lock DIRECTORY SECONDS MARKER
+//   test_bbs.exe --hold-lock DIRECTORY SECONDS MARKER [shared]
 //
 // plays another door on the same node instead: it holds the lock of
-// DIRECTORY's VELLAMOR.LCK for SECONDS, and writes MARKER once it has it.
+// DIRECTORY's VELLAMOR.LCK for SECONDS, whole as a door does while it
+// replaces a file there, or shared as one does while it opens a file, and
+// writes MARKER once it has it.
+//
+//   test_bbs.exe --hold-open FILE SECONDS MARKER
+//
+// plays another door that reads FILE: it holds it open, shared as DOS
+// shares it, for SECONDS, and writes MARKER once it has it open.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -75,25 +83,48 @@ std::string Quoted(int argc, char** argv, int from)
 
 } // namespace
 
-int HoldLock(const char* directory, int seconds, const char* marker)
+constexpr DWORD ShareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int HoldFor(int seconds, const char* marker)
 {
-    const std::string path = std::string(directory) + "\\VELLAMOR.LCK";
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
-    OVERLAPPED start{};
-    if (file == INVALID_HANDLE_VALUE || !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
-        return Fail("locking");
     if (!Write(marker, "held"))
         return Fail("writing the marker");
     Sleep(static_cast<DWORD>(seconds) * 1000);
     return 0;
 }
 
+int HoldLock(const char* directory, int seconds, const char* marker, bool shared)
+{
+    const std::string path = std::string(directory) + "\\VELLAMOR.LCK";
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareWithEveryone, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr);
+    OVERLAPPED start{};
+    if (file == INVALID_HANDLE_VALUE || !LockFileEx(file, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
+        return Fail("locking");
+    return HoldFor(seconds, marker);
+}
+
+int HoldOpen(const char* path, int seconds, const char* marker)
+{
+    const HANDLE file = CreateFileA(path, GENERIC_READ, ShareWithEveryone, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return Fail("opening");
+    return HoldFor(seconds, marker);
+}
+
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--hold-lock")
-        return HoldLock(argv[2], std::atoi(argv[3]), argv[4]);
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--hold-lock")
+        return HoldLock(argv[2], std::atoi(argv[3]), argv[4], argc == 6 && std::string(argv[5]) == "shared");
+    if (argc == 5 && std::string(argv[1]) == "--hold-open")
+        return HoldOpen(argv[2], std::atoi(argv[3]), argv[4]);
+    const bool errorOnLine = argc > 1 && std::string(argv[1]) == "--error-on-line";
+    if (errorOnLine) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: test_bbs PORT TEMPLATE DROPFILE DOOR [ARGUMENT ...]\n");
         return SetUpFailed;
@@ -125,6 +156,12 @@ int main(int argc, char** argv)
     std::string command = Quoted(argc, argv, 4);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
+    if (errorOnLine) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = inherited;
+    }
     PROCESS_INFORMATION door{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door))
         return Fail("starting the door");

@@ -3,7 +3,9 @@
 // file the same time back and the screen the same image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <future>
 #include <unistd.h>
 
@@ -107,6 +109,25 @@ TEST(WindowsDoor, ACallerOnTheInheritedSocketGetsTheLinuxDoorsBytesAndTheTimeBac
     EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
 }
 
+// A BBS that gives the door the caller's socket as its standard error too:
+// a run-time error of the give-back (the node's directory is missing) puts
+// neither the report's copy nor the missing-path note on the caller's line.
+TEST(WindowsDoor, AStandardErrorThatIsTheCallersSocketGetsNothingMeantForTheSysop)
+{
+    BbsTree tree;
+    tree.WriteConfig({"DOOR32", "R:\\DROP\\", "SYSOP", "", "0"});
+    auto caller = ScriptedCaller::DialingTheDoor({});
+    ProgramRun run = WineBbsRun(tree, static_cast<uint16_t>(ListenPort(caller->Setting())), "DOOR32.SYS",
+                                Door32Sys("{HANDLE}"), {"R:\\DOOR.CFG"}, true);
+    run.fakeTime = DoorTime;
+    const ProgramResult result = RunVellamore(run);
+    caller->Finish();
+
+    EXPECT_EQ(result.exitCode, 3) << result.standardError;
+    EXPECT_EQ(result.standardOutput.rfind("Runtime error 003 at ", 0), 0u) << result.standardOutput;
+    EXPECT_EQ(caller->Received(), TelnetOpening + AnsiCall() + BackAtTheBbs);
+}
+
 TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
 {
     const std::vector<CallerStep> script = {Answer("RIPSCRIP015410"),
@@ -176,6 +197,45 @@ TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
     EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(Node)));
 }
 
+// A configuration file that cannot be opened, among them DOS's device names,
+// which are no files: the set-up message on the screen, and with no console
+// to show it, on standard error as well.
+TEST(WindowsDoor, AConfigurationFileThatIsADeviceOrMissingIsReportedOnTheScreenAndStandardError)
+{
+    for (const char* name : {"R:\\MISSING.CFG", "NUL", "CON", "R:\\DROP\\NUL"}) {
+        SCOPED_TRACE(name);
+        BbsTree tree;
+        MakeDirectories(tree.DropDirectory());
+        ProgramRun run = WineDoorRun(tree, {name});
+        run.fakeTime = DoorTime;
+        const ProgramResult result = RunVellamore(run);
+        const std::string message = "\xFE ERROR: Unable to open file '" + std::string(name) + "'!";
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, message + "\r\n");
+        const ScreenImage screen = tree.Screen();
+        ASSERT_TRUE(screen.valid());
+        EXPECT_EQ(screen.Row(1), message);
+    }
+}
+
+// Standard output and standard error into one log, as a BBS keeps it: the
+// run-time report is there once, after the set-up messages.
+TEST(WindowsDoor, OneLogOfStandardOutputAndErrorGetsTheReportOnce)
+{
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    MakeDirectories(tree.NodeDirectory(1));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+    run.fakeTime = DoorTime;
+    run.standardInput = "JOHN SMITH\r\n";
+    run.errorIntoOutput = true;
+    const ProgramResult result = RunVellamore(run);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardOutput, "\xFE Local Logon\r\n\xFE Please enter your name: JOHN SMITH\r\n"
+                                     "Runtime error 002 at 0001:0003.\r\n");
+}
+
 // A line of the door's own: it dials the caller, or waits for the caller to dial it.
 struct OwnSocket {
     const char* name;
@@ -208,6 +268,26 @@ TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
 
 INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
                          ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
+
+// A listening line for a call past its time (DOOR.SYS gives -5 minutes left)
+// waits for no caller: the door ends as when the caller hangs up.
+TEST(WindowsDoor, AListeningLineForACallPastItsTimeWaitsNoTime)
+{
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{.node = Node, .minutesLeft = "-5"}));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG"});
+    run.fakeTime = DoorTime;
+    run.environment["VELLAMORE_COM1"] = "listen:127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_FALSE(result.timedOut) << "the door waited for a caller";
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("VELLAMORE_COM1: no caller came, so the line has no carrier"), std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(tree.UserInfoLines(Node), UserInfo());
+}
 
 // Two runs on one node at once (a misconfigured BBS) give back one after
 // the other, held apart by the lock file's LockFileEx lock: the node file
@@ -260,29 +340,68 @@ TEST(WindowsDoor, TheNodeFileKeepsItsNameInAMixedCaseTree)
     });
 }
 
-// Another program that holds the node directory's lock past the wait's
-// bound (the door reaches its give-back a few seconds after the start, then
-// waits 5): the give-back gives up with access denied, and the node file
-// stays as it was.
-TEST(WindowsDoor, ANodeDirectoryLockedThroughoutTheWaitIsAccessDeniedAndTheNodeFileStays)
+// Another door on the same node, played by the test BBS: it holds the node
+// directory's lock whole (as while it replaces a file there) or shared (as
+// while it opens one), or holds the node file open as a reader. The door
+// reaches its give-back a few seconds after its start. A lock held past the
+// wait's bound of 5 s fails the step that waited with access denied and
+// the node file stays; a lock let go within it, or a reader of the old
+// file, lets the door give the time back, leaving no file behind.
+TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheNodeFile)
 {
-    BbsTree tree;
-    tree.WriteUserInfo(1, UserInfo());
-    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
-    const std::string marker = tree.HostPath("lock-held");
-    auto holder = std::async(std::launch::async, [&tree, &marker] {
-        return RunVellamore(WineLockHolderRun(tree, tree.NodeDirectory(1), 15, marker));
-    });
-    ASSERT_TRUE(WaitForFile(marker));
-    ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
-    local.fakeTime = DoorTime;
-    local.standardInput = "JOHN SMITH\r\n";
-    const ProgramResult result = RunVellamore(local);
-    EXPECT_EQ(holder.get().exitCode, 0);
-
-    EXPECT_EQ(result.exitCode, 5) << result.standardError;
-    EXPECT_EQ(result.standardOutput.rfind("Runtime error 005 at ", 0), 0u) << result.standardOutput;
-    EXPECT_EQ(tree.UserInfoLines(1), UserInfo());
+    enum class Holds { Whole, Shared, NodeFileOpen };
+    struct Case {
+        const char* name;
+        Holds holds;
+        int seconds; // from before the door starts
+        int exitCode;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"whole throughout: the open of userinfo.dat fails", Holds::Whole, 20, 5, "Runtime error 005 at 0001:0003.\r\n"},
+        {"shared throughout: the create of tnew.dat fails", Holds::Shared, 20, 5, "Runtime error 005 at 0001:0004.\r\n"},
+        // Let go 4 s or less into the door's wait.
+        {"whole, let go while the door waits", Holds::Whole, 8, 0, ""},
+        {"the node file open to a reader", Holds::NodeFileOpen, 12, 0, ""},
+    };
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::future<ProgramResult>> holders, doors;
+    for (const Case& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const BbsTree& tree = *trees.back();
+        tree.WriteUserInfo(1, UserInfo());
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        const std::string marker = tree.HostPath("held");
+        const ProgramRun holder = c.holds == Holds::NodeFileOpen
+                                      ? WineOpenHolderRun(tree, tree.UserInfoPath(1), c.seconds, marker)
+                                      : WineLockHolderRun(tree, tree.NodeDirectory(1), c.seconds, marker,
+                                                          c.holds == Holds::Shared);
+        holders.push_back(std::async(std::launch::async, [holder] { return RunVellamore(holder); }));
+        ASSERT_TRUE(WaitForFile(marker)) << c.name;
+        doors.push_back(std::async(std::launch::async, [&tree] {
+            ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+            local.fakeTime = DoorTime;
+            local.standardInput = "JOHN SMITH\r\n";
+            return RunVellamore(local);
+        }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = doors[i].get();
+        EXPECT_EQ(holders[i].get().exitCode, 0);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardOutput << result.standardError;
+        EXPECT_EQ(result.standardOutput, c.report);
+        std::vector<std::string> expected = UserInfo();
+        if (c.exitCode == 0)
+            expected[7] = "52";
+        EXPECT_EQ(trees[i]->UserInfoLines(1), expected);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(trees[i]->NodeDirectory(1)))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"VELLAMOR.LCK", "userinfo.dat"}));
+    }
 }
 
 // The cases that the DOS and the Linux door share (the seven drop-file

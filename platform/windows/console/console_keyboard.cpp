@@ -3,7 +3,7 @@
 #include "platform/windows/api/windows_api.h"
 
 #include "base/control_codes.h"
-#include "platform/host/terminal/cp437.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/links/pipe_reader.h"
 
@@ -155,3 +155,5 @@ KeyboardRead KeyboardReadOn(uint8_t& key)
     }
     return KeyboardRead::EndOfInput;
 }
+
+bool KeyboardTakeBreak() { return TakeBreak(); }

@@ -1,11 +1,12 @@
 #include "platform/windows/console/console_view.h"
+#include "platform/virtual_pc/os/sysop_console.h"
 
 #include "platform/windows/api/windows_api.h"
 
 #include <array>
 
-#include "platform/host/pc/video_memory.h"
-#include "platform/host/terminal/cp437.h"
+#include "platform/virtual_pc/pc/video_memory.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -26,7 +27,7 @@ CONSOLE_CURSOR_INFO cursorBefore{};
 
 void DrawCells()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     std::array<CHAR_INFO, ScreenCells> cells{};
     for (uint16_t i = 0; i < ScreenCells; ++i) {
         cells[i].Char.UnicodeChar = static_cast<WCHAR>(Cp437Glyph(CellCharacter(video.cells[i])));
@@ -39,7 +40,7 @@ void DrawCells()
 
 void PlaceCursor()
 {
-    const VideoState& video = HostVideo();
+    const VideoState& video = VideoMemoryState();
     SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(origin.X + video.cursorColumn),
                                            static_cast<SHORT>(origin.Y + video.cursorRow)});
     const uint8_t start = static_cast<uint8_t>(video.cursorShape >> 8);
@@ -102,3 +103,9 @@ void ConsoleViewBell()
     DWORD written = 0;
     WriteConsoleA(output, &Bell, 1, &written, nullptr);
 }
+
+void SysopScreenUpdate() { ConsoleViewUpdate(); }
+
+bool SysopScreenShowing() { return ConsoleViewShowing(); }
+
+void SysopScreenBell() { ConsoleViewBell(); }

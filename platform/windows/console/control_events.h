@@ -1,7 +1,7 @@
 #pragma once
 // The console's control events. Ctrl-C and Ctrl-Break are the sysop's
 // Ctrl-Break; closing the console window, logging off and shutting down
-// ask the program to end (life/end_requests.h takes them).
+// ask the program to end (life/end_requests.cpp takes them).
 //
 // Windows runs the handler on a thread of its own: it only notes the event
 // and sets ControlEvent(), and the main flow takes it at its next wait or

@@ -8,15 +8,16 @@
 // it returns. A create holds its directory until the file is renamed or
 // erased (drives/directory_lock.h), so that two doors on one node give
 // back one after the other.
-#include "platform/windows/drives/dos_files.h"
+#include "platform/virtual_pc/os/host_files.h"
 
 #include "platform/windows/api/windows_api.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/host/drives/dos_handle_table.h"
-#include "platform/host/drives/new_file_names.h"
+#include "platform/virtual_pc/drives/dos_handle_table.h"
+#include "platform/virtual_pc/drives/dos_transfer.h"
+#include "platform/virtual_pc/drives/new_file_names.h"
 #include "platform/windows/drives/directory_lock.h"
 #include "platform/windows/drives/dos_errors.h"
 #include "platform/windows/drives/dos_names.h"
@@ -125,14 +126,8 @@ uint16_t DriveOpen(const String& name, FileAccess access, FileHandle& handle)
     if (directory.Error() != 0)
         return directory.Error();
     file = ResolveDosName(name);
-    if (file.error != 0)
-        return file.error;
-    if (!file.exists)
-        return DosError::FileNotFound;
-    if (file.isDirectory || file.foreign)
-        return DosError::AccessDenied;
-    if (access == FileAccess::ReadWrite && file.readOnly)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = OpenRefusal(file, access))
+        return refused;
     const DWORD rights = access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     return OpenWindowsFile(file.path, rights, OPEN_EXISTING, handle);
 }
@@ -143,9 +138,8 @@ uint16_t DriveCreate(const String& name, FileHandle& handle)
     if (file.error != 0)
         return file.error;
     PlaceNewFile(file);
-    // A link is not emptied or replaced: that would change what it points at.
-    if (file.exists && (file.isDirectory || file.readOnly || file.foreign))
-        return DosError::AccessDenied;
+    if (const uint16_t refused = CreateRefusal(file))
+        return refused;
     const uint16_t locked = LockDirectoryFor(DirectoryOf(file.path), file.path);
     if (locked != 0)
         return locked;
@@ -161,15 +155,13 @@ uint16_t DriveRead(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t&
     const FileSlot* file = handleTable.Find(handle);
     if (file == nullptr)
         return DosError::InvalidHandle;
-    while (done < count) {
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
         DWORD got = 0;
-        if (!ReadFile(file->handle, buffer + done, count - done, &got, nullptr))
+        if (!ReadFile(file->handle, buffer + from, count - from, &got, nullptr))
             return DosErrorFromWindows(GetLastError(), WindowsOperation::Read);
-        if (got == 0)
-            break;
-        done = static_cast<uint16_t>(done + got);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(got);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, uint16_t& done)
@@ -180,19 +172,17 @@ uint16_t DriveWrite(FileHandle handle, const uint8_t* buffer, uint16_t count, ui
         return DosError::InvalidHandle;
     if (count > 0)
         file->written = true;
-    while (done < count) {
+    return TransferInSteps(count, done, [&](uint16_t from, uint16_t& moved) -> uint16_t {
         DWORD put = 0;
-        if (!WriteFile(file->handle, buffer + done, count - done, &put, nullptr)) {
+        if (!WriteFile(file->handle, buffer + from, count - from, &put, nullptr)) {
             const DWORD error = GetLastError();
             if (DiskIsFull(error))
-                break;
+                return DosError::None;
             return DosErrorFromWindows(error, WindowsOperation::Write);
         }
-        if (put == 0)
-            break;
-        done = static_cast<uint16_t>(done + put);
-    }
-    return DosError::None;
+        moved = static_cast<uint16_t>(put);
+        return DosError::None;
+    });
 }
 
 uint16_t DriveSeek(FileHandle handle, uint32_t position)
@@ -239,12 +229,8 @@ uint16_t DriveClose(FileHandle handle)
 uint16_t DriveErase(const String& name)
 {
     const WindowsName file = ResolveDosName(name);
-    if (file.error != 0)
-        return file.error;
-    if (!file.exists)
-        return DosError::FileNotFound;
-    if (file.isDirectory || file.readOnly || file.foreign)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = EraseRefusal(file))
+        return refused;
     const std::wstring erased = NameOnDisk(file.path);
     const DWORD error = EraseFreeingTheName(file.path);
     if (error != ERROR_SUCCESS)
@@ -257,21 +243,14 @@ uint16_t DriveErase(const String& name)
 uint16_t DriveRename(const String& from, const String& to)
 {
     const WindowsName source = ResolveDosName(from);
-    if (source.error != 0)
-        return source.error;
-    if (!source.exists)
-        return DosError::FileNotFound;
-    if (source.foreign)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameSourceRefusal(source))
+        return refused;
     WindowsName target = ResolveDosName(to);
     if (target.error != 0)
         return target.error;
     PlaceNewFile(target);
-    if (source.drive != target.drive)
-        return DosError::NotSameDevice;
-    // DOS never replaces a file by renaming onto it.
-    if (target.exists)
-        return DosError::AccessDenied;
+    if (const uint16_t refused = RenameTargetRefusal(source, target))
+        return refused;
     if (!MoveFileExW(source.path.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH))
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
     // The renamed file's directory is let go once the new name is on the disk.

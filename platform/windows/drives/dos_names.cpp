@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/file_codes.h"
-#include "platform/host/drives/dos_path.h"
-#include "platform/host/terminal/cp437.h"
+#include "platform/virtual_pc/drives/dos_path.h"
+#include "platform/virtual_pc/sysop/cp437.h"
 #include "platform/windows/drives/dos_errors.h"
 
 namespace {

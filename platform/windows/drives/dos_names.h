@@ -10,36 +10,19 @@
 #include <string>
 
 #include "base/short_string.h"
+#include "platform/virtual_pc/drives/dos_file_rules.h"
+#include "platform/virtual_pc/os/host_files.h"
 
-struct WindowsName {
-    // 0, or the DOS error that stops the name before its last component:
-    // 3 for an empty name or a directory that is missing or no directory.
-    uint16_t error = 0;
-    char drive = 'C';
-    // The drive is a directory the settings map (not Windows's own drive).
-    bool mappedDrive = false;
+// A device such as NUL or COM1, or a reparse point (a link or junction),
+// is foreign; isLink stays false.
+struct WindowsName : DosNameFacts {
     std::wstring path;
-    bool exists = false;
-    bool isDirectory = false;
-    bool readOnly = false;
-    // Something DOS knows no file of: a device such as NUL or COM1, or a
-    // reparse point (a link or junction). Every file operation on it is
-    // refused with access denied.
-    bool foreign = false;
 };
 
-using DriveMap = std::map<char, std::string>;
-// Maps the drives (from the settings); replaces the earlier map.
-void MountDrives(const DriveMap& drives);
-
+// MountDrives and MissingPathNote (os/host_files.h) are defined beside this.
 WindowsName ResolveDosName(const String& name);
 
 // A setting's text (a directory, a file's name) as a Windows path, and back:
 // settings are in the system's code page.
 std::wstring WideFromSetting(const std::string& text);
 std::string SettingFromWide(const std::wstring& wide);
-
-// For the sysop, when the last name resolved was stopped by a missing
-// directory: one line naming the DOS name, the Windows path looked for and
-// the setting that maps the drive. Empty otherwise.
-std::string MissingPathNote();

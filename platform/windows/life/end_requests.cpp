@@ -1,28 +1,18 @@
-#include "platform/windows/life/end_requests.h"
+// The ends that the console's control events ask for
+// (console/control_events.h). A close ends the program as a hang-up of the
+// sysop's session does on Linux.
+#include "platform/virtual_pc/os/end_requests.h"
 
-#include "platform/core_entries.h"
 #include "platform/windows/console/control_events.h"
 
 EndRequest PendingEndRequest(bool withCtrlBreak)
 {
     if (CloseRequested())
-        return EndRequest::Close;
+        return EndRequest::HangUp;
     if (withCtrlBreak && BreakPending())
         return EndRequest::CtrlBreak;
     return EndRequest::None;
 }
 
-void TakeEndRequest(bool withCtrlBreak)
-{
-    switch (PendingEndRequest(withCtrlBreak)) {
-    case EndRequest::None:
-        return;
-    case EndRequest::CtrlBreak:
-        TakeBreak();
-        EndOnCtrlBreak();
-        return;
-    case EndRequest::Close:
-        EndOnHangUp();
-        return;
-    }
-}
+// A closed console's end is told by its exit code alone.
+const char* EndRequestReason(EndRequest) { return nullptr; }

@@ -2,7 +2,7 @@
 // every setting's path): a handle opened for appending
 // only puts each write at the end as one piece, so lines of nodes that end
 // at once never mix.
-#include "platform/host/life/run_record.h"
+#include "platform/virtual_pc/os/host_files.h"
 #include "platform/windows/api/windows_api.h"
 #include "platform/windows/drives/dos_names.h"
 #include "platform/windows/links/windows_errors.h"

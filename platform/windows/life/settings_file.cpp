@@ -1,6 +1,8 @@
 // The settings file on Windows: found beside the configuration file through
 // the drives, read whole.
-#include "platform/windows/life/settings_file.h"
+#include "platform/virtual_pc/os/process.h"
+
+#include "platform/virtual_pc/settings/settings.h"
 
 #include "platform/windows/api/windows_api.h"
 #include "platform/windows/drives/dos_names.h"
@@ -40,9 +42,9 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& reas
 
 } // namespace
 
-HostSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
+ProgramSettings LoadSettings(const std::vector<std::string>& arguments, std::string& error)
 {
-    const SettingsFileAccess access{[](const HostSettings& environment) { MountDrives(environment.drives); },
+    const SettingsFileAccess access{[](const ProgramSettings& environment) { MountDrives(environment.drives); },
                                     FindFile, ReadWholeFile};
     return LoadSettings(arguments, access, error);
 }

@@ -1,11 +1,11 @@
-#include "platform/windows/life/sleep.h"
+#include "platform/virtual_pc/os/clock.h"
 
 #include "platform/windows/api/windows_api.h"
 
 #include <array>
 #include <optional>
 
-#include "platform/host/pc/machine.h"
+#include "platform/virtual_pc/pc/machine.h"
 #include "platform/windows/console/control_events.h"
 #include "platform/windows/links/wait_handle.h"
 
@@ -16,7 +16,7 @@ constexpr uint64_t NanosecondsPerMillisecond = 1000000;
 
 } // namespace
 
-void WindowsSleepUntil(uint64_t deadline)
+void SleepUntil(uint64_t deadline)
 {
     const std::optional<uint64_t> wait = MachinePrepareSleep(deadline);
     if (!wait)

@@ -1,8 +1,7 @@
-#include "platform/windows/life/windows_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 
 #include "platform/windows/api/windows_api.h"
 
-#include "platform/host/pc/host_clock.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ uint64_t CounterFrequency()
 
 } // namespace
 
-uint64_t HostMonotonicNanoseconds()
+uint64_t MonotonicNanoseconds()
 {
     LARGE_INTEGER count{};
     QueryPerformanceCounter(&count);
@@ -31,7 +30,7 @@ uint64_t HostMonotonicNanoseconds()
     return ticks / frequency * NanosecondsPerSecond + ticks % frequency * NanosecondsPerSecond / frequency;
 }
 
-TimeOfDay WindowsTimeOfDay()
+TimeOfDay LocalTimeOfDay()
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);

@@ -3,7 +3,7 @@
 // that of the port (COM3, or \\.\COM10).
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/host/links/link_kinds.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/uart_registers.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/windows_errors.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host/pc/host_clock.h"
+#include "platform/virtual_pc/os/clock.h"
 #include "platform/windows/links/wait_handle.h"
 
 namespace {
@@ -186,10 +186,10 @@ void HandleLink::MarkPeerGone()
 
 void HandleLink::FlushBounded()
 {
-    const uint64_t deadline = HostMonotonicNanoseconds() + uint64_t{CloseFlushMilliseconds} * NanosecondsPerMillisecond;
+    const uint64_t deadline = MonotonicNanoseconds() + uint64_t{CloseFlushMilliseconds} * NanosecondsPerMillisecond;
     while (!peerGone_ && OutgoingBytes() > 0) {
         Flush();
-        const uint64_t now = HostMonotonicNanoseconds();
+        const uint64_t now = MonotonicNanoseconds();
         if (now >= deadline)
             return;
         const DWORD left = static_cast<DWORD>((deadline - now + NanosecondsPerMillisecond - 1) / NanosecondsPerMillisecond);

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/host/pc/link.h"
+#include "platform/virtual_pc/pc/link.h"
 
 class HandleLink : public Link {
 public:

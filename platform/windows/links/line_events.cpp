@@ -1,8 +1,8 @@
 // What the Linux links take from signals has no signal on Windows: a
 // hang-up shows on the line itself, and no terminal mode is changed by a
 // line (the console is the local screen's).
-#include "platform/host/links/hang_up.h"
-#include "platform/host/links/open_link.h"
+#include "platform/virtual_pc/os/line_signals.h"
+#include "platform/virtual_pc/links/open_link.h"
 
 void InstallLineSignalHandlers() {}
 

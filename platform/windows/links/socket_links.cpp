@@ -4,7 +4,9 @@
 #include <chrono>
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/host/links/link_kinds.h"
+#include "platform/virtual_pc/links/listening_link.h"
+#include "platform/virtual_pc/links/socket_addresses.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/wait_handle.h"
 #include "platform/windows/links/windows_errors.h"
@@ -16,32 +18,9 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for an end of the program.
 constexpr long WaitSliceMicroseconds = 200000;
 
-struct AddressList {
-    addrinfo* first = nullptr;
-    ~AddressList()
-    {
-        if (first != nullptr)
-            freeaddrinfo(first);
-    }
-};
+using AddressList = StreamAddresses<addrinfo, AF_UNSPEC, SOCK_STREAM, AI_PASSIVE>;
 
-std::string Where(const std::string& host, const std::string& port)
-{
-    return (host.empty() ? std::string("*") : host) + ":" + port;
-}
-
-bool Resolve(const std::string& host, const std::string& port, bool passive, AddressList& list, std::string& error)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = passive ? AI_PASSIVE : 0;
-    const int result = getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &list.first);
-    if (result == 0)
-        return true;
-    error = "cannot resolve " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(result));
-    return false;
-}
+std::string ResolveErrorText(int error) { return WindowsErrorText(static_cast<unsigned long>(error)); }
 
 // A socket of the door's own, which the programs it might start do not inherit.
 SOCKET OwnSocket(const addrinfo& address)
@@ -100,10 +79,10 @@ int ConnectBefore(SOCKET socket, const addrinfo& address, Clock::time_point dead
 SOCKET ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!Resolve(host, port, true, list, error))
+    if (!list.Resolve(host, port, true, error, ResolveErrorText))
         return INVALID_SOCKET;
     int lastError = 0;
-    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+    for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
         const SOCKET socket = OwnSocket(*address);
         if (socket == INVALID_SOCKET) {
             lastError = WSAGetLastError();
@@ -114,7 +93,7 @@ SOCKET ListenOn(const std::string& host, const std::string& port, std::string& e
         lastError = WSAGetLastError();
         closesocket(socket);
     }
-    error = "cannot listen on " + Where(host, port) + ": " + WindowsErrorText(static_cast<unsigned long>(lastError));
+    error = CannotListen(host, port, WindowsErrorText(static_cast<unsigned long>(lastError)));
     return INVALID_SOCKET;
 }
 
@@ -137,63 +116,22 @@ SOCKET AcceptBefore(SOCKET listener, Clock::time_point deadline, GiveUpWaiting g
     }
 }
 
-// A socket that listens for one caller. Until the door waits for him the
-// line has no carrier; once he has come it is his connection, and the
-// listening socket is closed. Where no caller comes within the wait, the
-// line stays without carrier: the door ends as when a caller hangs up.
-class ListeningLink : public Link {
+// The listening socket, closed once its caller has come or the wait is over.
+class SocketListener : public CallerListener {
 public:
-    ListeningLink(SOCKET listener, int timeoutSeconds, GiveUpWaiting giveUp)
-        : listener_(listener), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
-    {
-    }
-    ~ListeningLink() override { Close(); }
-    ListeningLink(const ListeningLink&) = delete;
-    ListeningLink& operator=(const ListeningLink&) = delete;
+    explicit SocketListener(SOCKET listener) : listener_(listener) {}
+    ~SocketListener() override { closesocket(listener_); }
 
-    bool WaitForCaller(uint32_t callSeconds) override
+    std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) override
     {
-        if (listener_ == INVALID_SOCKET)
-            return line_ != nullptr;
-        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
-        const SOCKET caller = AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp_);
-        closesocket(listener_);
-        listener_ = INVALID_SOCKET;
-        if (caller != INVALID_SOCKET)
-            line_ = std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
-        return line_ != nullptr;
-    }
-
-    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
-    // Bytes for a caller who never came are dropped at once.
-    void Send(uint8_t byte) override
-    {
-        if (line_)
-            line_->Send(byte);
-    }
-    void Flush() override
-    {
-        if (line_)
-            line_->Flush();
-    }
-    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
-    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
-    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : NoWaitHandle; }
-    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : NoWaitHandle; }
-    void Close() override
-    {
-        if (line_)
-            line_->Close();
-        if (listener_ != INVALID_SOCKET)
-            closesocket(listener_);
-        listener_ = INVALID_SOCKET;
+        const SOCKET caller = ::AcceptBefore(listener_, Clock::now() + std::chrono::seconds(seconds), giveUp);
+        if (caller == INVALID_SOCKET)
+            return nullptr;
+        return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(caller), HandleLink::Ownership::OwnSocket);
     }
 
 private:
     SOCKET listener_;
-    int timeoutSeconds_; // 0: the call's time decides
-    GiveUpWaiting giveUp_;
-    std::unique_ptr<HandleLink> line_;
 };
 
 // A socket as Windows and Wine show one that another process handed down:
@@ -220,11 +158,11 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
                                   std::string& error, GiveUpWaiting giveUp)
 {
     AddressList list;
-    if (!Resolve(host, port, false, list, error))
+    if (!list.Resolve(host, port, false, error, ResolveErrorText))
         return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     int lastError = 0;
-    for (addrinfo* address = list.first; address != nullptr; address = address->ai_next) {
+    for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
         const SOCKET socket = OwnSocket(*address);
         if (socket == INVALID_SOCKET) {
             lastError = WSAGetLastError();
@@ -235,9 +173,8 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
             return std::make_unique<HandleLink>(reinterpret_cast<HANDLE>(socket), HandleLink::Ownership::OwnSocket);
         closesocket(socket);
     }
-    const std::string why = lastError == WSAETIMEDOUT ? "no answer within " + std::to_string(timeoutSeconds) + " s"
-                                                      : WindowsErrorText(static_cast<unsigned long>(lastError));
-    error = "cannot connect to " + Where(host, port) + ": " + why;
+    error = CannotConnect(host, port, lastError == WSAETIMEDOUT, timeoutSeconds,
+                          WindowsErrorText(static_cast<unsigned long>(lastError)));
     return nullptr;
 }
 
@@ -247,7 +184,7 @@ std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::stri
     const SOCKET listener = ListenOn(host, port, error);
     if (listener == INVALID_SOCKET)
         return nullptr;
-    return std::make_unique<ListeningLink>(listener, timeoutSeconds, giveUp);
+    return MakeListeningLink(std::make_unique<SocketListener>(listener), timeoutSeconds, giveUp);
 }
 
 std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)

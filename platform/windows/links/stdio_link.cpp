@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/windows/api/windows_api.h"
-#include "platform/host/links/link_kinds.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/windows/links/handle_link.h"
 #include "platform/windows/links/pipe_reader.h"
 #include "platform/windows/links/wait_handle.h"

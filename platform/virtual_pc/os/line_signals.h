@@ -1,0 +1,11 @@
+#pragma once
+// What the lines take from the system's signals. On POSIX, SIGHUP means the
+// caller's side of the session is gone: every link then reads as a carrier
+// drop; SIGPIPE is ignored so that a write to a closed line reports EPIPE
+// instead of ending the door. A system without such signals sees a hang-up
+// on the line itself and has none to install.
+
+void InstallLineSignalHandlers();
+bool HangUpSignalled();
+// Forgets a hang-up that was signalled.
+void ForgetHangUp();

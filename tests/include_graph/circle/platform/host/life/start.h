@@ -1,3 +1,0 @@
-#pragma once
-// Refused: two headers of a room include each other.
-#include "platform/host/life/sleep.h"

@@ -1,2 +1,0 @@
-// Refused: the PC model includes a POSIX header.
-#include <unistd.h>

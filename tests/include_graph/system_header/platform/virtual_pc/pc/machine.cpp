@@ -1,0 +1,2 @@
+// Refused: the virtual PC includes a system header.
+#include <unistd.h>

@@ -1,3 +1,0 @@
-#pragma once
-// Refused: a host room includes the host's top.
-#include "platform/host/settings.h"

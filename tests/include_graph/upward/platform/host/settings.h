@@ -1,2 +1,0 @@
-#pragma once
-// The host's top.

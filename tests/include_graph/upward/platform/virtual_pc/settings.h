@@ -1,0 +1,2 @@
+#pragma once
+// The virtual PC's top.
