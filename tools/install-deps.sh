@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the demo need on a fresh Debian machine.
+# (libncurses-dev: the terminfo library the door links with; its tests compile terminal types with tic.)
 set -eu
-packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
+packages="cmake g++ make clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows program, cross-compiled, and Wine to run it in the tests.

@@ -1,9 +1,22 @@
+#include <cstdio>
 #include <string>
-#include <vector>
 
+#include "base/exit_codes.h"
 #include "platform/core_entries.h"
 #include "platform/virtual_pc/life/program.h"
+#include "platform/virtual_pc/life/program_options.h"
 #include "platform/windows/console/control_events.h"
+
+namespace {
+
+// The arguments and options; the settings and exit codes are the README's,
+// in its section for Windows BBSes.
+std::string WindowsHelpText()
+{
+    return HelpHead() + "\nThe settings and exit codes: README.MD, its section for Windows BBSes.\n";
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -11,6 +24,13 @@ int main(int argc, char** argv)
     // the door takes at its next console output or input, never Windows's
     // end of the process.
     InstallConsoleControlHandler();
-    StartProgram(std::vector<std::string>(argv + 1, argv + argc));
+    const ProgramOptions options = ReadProgramOptions(argc, argv);
+    if (const int exitCode = AnswerProgramOptions(options, WindowsHelpText); exitCode >= 0)
+        return exitCode;
+    if (options.action == ProgramAction::CheckSetUp) {
+        std::fputs("vellamore: --check is the Linux program's; the Windows program has no check yet\n", stderr);
+        return ExitBadSetting;
+    }
+    StartProgram(options.arguments);
     RunDoor();
 }

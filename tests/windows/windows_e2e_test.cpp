@@ -15,6 +15,7 @@
 #include "tests/support/door_cases.h"
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
+#include "tests/support/option_cases.h"
 #include "tests/support/scripted_caller.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/wine_run.h"
@@ -140,6 +141,39 @@ TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
     EXPECT_EQ(windows.userInfo, linux.userInfo);
     ASSERT_TRUE(windows.screen.valid());
     EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
+}
+
+// The Windows door's options are the Linux door's, read the same way; its
+// help leaves the settings to the README, and it has no --check. Its
+// standard output and error are text, with CR LF line ends.
+std::string WithCrLf(const std::string& text)
+{
+    std::string converted;
+    for (char ch : text)
+        converted += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return converted;
+}
+
+TEST(WindowsDoor, TakesTheLinuxDoorsOptions)
+{
+    std::vector<OptionCase> cases = SharedOptionCases();
+    cases.push_back({{"--check", "R:\\DOOR.CFG"}, 1, "",
+                     "vellamore: --check is the Linux program's; the Windows program has no check yet\n"});
+    std::vector<std::future<ProgramResult>> runs;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    for (const OptionCase& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const ProgramRun run = WineDoorRun(*trees.back(), c.arguments);
+        runs.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const OptionCase& c = cases[i];
+        SCOPED_TRACE(c.arguments[0]);
+        const ProgramResult result = runs[i].get();
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.standardOutput.rfind(WithCrLf(c.standardOutputStart), 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.standardError, WithCrLf(c.standardError));
+    }
 }
 
 TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)

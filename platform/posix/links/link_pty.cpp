@@ -1,13 +1,15 @@
 // A new pseudo-terminal as the line: the door holds the master, the caller
 // opens the slave (a terminal program, socat, a test).
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -62,25 +64,6 @@ protected:
 private:
     std::string slavePath_;
 };
-
-// The slave is made raw once: no echo of the door's output back into the
-// line, no line buffering of it. The setting stays with the pty after this
-// descriptor closes.
-bool MakeSlaveRaw(const char* slavePath, std::string& error)
-{
-    const int slave = open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        error = std::string("cannot open ") + slavePath + ": " + std::strerror(errno);
-        return false;
-    }
-    termios mode{};
-    if (tcgetattr(slave, &mode) == 0) {
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-    }
-    close(slave);
-    return true;
-}
 
 // With no slave open the master polls as hung up; that ends when the caller
 // opens the slave.
@@ -166,24 +149,26 @@ private:
 
 std::unique_ptr<Link> OpenPtyLink(int timeoutSeconds, std::string& error, GiveUpWaiting giveUp)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    // The slave made raw from the start: no echo of the door's output back
+    // into the line, no line buffering of it. The setting stays with the pty
+    // after the slave's descriptor closes; the caller opens it anew.
+    termios raw{};
+    cfmakeraw(&raw);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
         error = std::string("cannot make a pty: ") + std::strerror(errno);
-        if (master >= 0)
-            close(master);
         return nullptr;
     }
-    const char* slavePath = ptsname(master);
-    if (slavePath == nullptr) {
-        error = std::string("cannot name the pty: ") + std::strerror(errno);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    std::array<char, PATH_MAX> slavePath{};
+    const int named = ttyname_r(slave, slavePath.data(), slavePath.size());
+    close(slave);
+    if (named != 0) {
+        error = std::string("cannot name the pty: ") + std::strerror(named);
         close(master);
         return nullptr;
     }
-    const std::string path = slavePath;
-    if (!MakeSlaveRaw(path.c_str(), error)) {
-        close(master);
-        return nullptr;
-    }
+    const std::string path = slavePath.data();
     std::fprintf(stderr, "vellamore: COM line on %s\n", path.c_str());
     std::fflush(stderr);
     return std::make_unique<WaitingPty>(master, path, timeoutSeconds, giveUp);
