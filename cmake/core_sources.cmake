@@ -26,5 +26,6 @@ set(VELLAMORE_CORE_SOURCES
   setup/setup_message.cpp
   setup/text_file.cpp
   door/door_program.cpp
-  door/give_back.cpp)
+  door/give_back.cpp
+  door/interrupted_rewrite.cpp)
 list(TRANSFORM VELLAMORE_CORE_SOURCES PREPEND ${VELLAMORE_ROOT}/)

@@ -45,17 +45,11 @@ host directories as DOS drives, the sysop's terminal as the local screen,
 and a telnet socket, standard I/O, a pty or a serial device as the line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CMAKE_CROSSCOMPILING)
-  # dpkg-shlibdeps knows only this machine's libraries: the C library
-  # version is read off the program's symbol versions when CPack runs
-  # (cmake/package_libc_depends.cmake).
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLAMORE_DEBIAN_ARCHITECTURE})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(VELLAMORE_PACKAGED_PROGRAM ${CMAKE_BINARY_DIR}/vellamore)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/package_libc_depends.cmake ${CMAKE_BINARY_DIR}/package_libc_depends.cmake @ONLY)
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package_libc_depends.cmake)
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cross_package.cmake ${CMAKE_BINARY_DIR}/cross_package.cmake @ONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cross_package.cmake)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -9,7 +9,9 @@
 set(CMAKE_SYSTEM_NAME Linux)
 find_program(CMAKE_CXX_COMPILER NAMES ${LINUX_TRIPLE}-g++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES ${LINUX_TRIPLE}-gcc REQUIRED)
-set(CMAKE_FIND_ROOT_PATH /usr/${LINUX_TRIPLE})
+# The cross compiler's own root, and this machine's, where Debian's
+# multiarch puts the libraries of that architecture (/usr/lib/<triple>).
+set(CMAKE_FIND_ROOT_PATH /usr/${LINUX_TRIPLE} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -11,7 +11,10 @@ target_include_directories(vellamore_core PUBLIC ${VELLAMORE_ROOT})
 
 add_library(vellamore_host STATIC ${VELLAMORE_HOST_SOURCES})
 target_include_directories(vellamore_host PUBLIC ${VELLAMORE_ROOT})
-target_link_libraries(vellamore_host PUBLIC Threads::Threads util)
+# The terminal's capabilities through ncurses' libtinfo, the system's own
+# (Debian's policy forbids a copy inside the program).
+find_library(TERMINFO_LIBRARY NAMES tinfo REQUIRED)
+target_link_libraries(vellamore_host PUBLIC Threads::Threads util ${TERMINFO_LIBRARY})
 
 add_library(vellamore_lib INTERFACE)
 target_link_libraries(vellamore_lib INTERFACE "$<LINK_GROUP:RESCAN,vellamore_core,vellamore_host>")

@@ -3,6 +3,7 @@
 #include "base/door_info.h"
 #include "base/string_helpers.h"
 #include "base/text_attribute.h"
+#include "door/interrupted_rewrite.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "runtime/program_end.h"
@@ -16,6 +17,7 @@ constexpr int16_t MinutesPerHour = 60;
 constexpr int16_t MinutesPerDay = 1440;
 constexpr uint8_t LinesBeforeMinutes = 7;
 constexpr uint8_t LinesAfterMinutes = 10;
+static_assert(LinesBeforeMinutes + 1 + LinesAfterMinutes == NodeFileLines && LinesBeforeMinutes + 1 == MinutesLine);
 
 // Positions of the logon time on line 7: hour at characters 1 and 2,
 // minute at characters 4 and 5.
@@ -26,6 +28,7 @@ constexpr uint8_t TimeFieldWidth = 2;
 // Run-time error locations: this routine's segment, and the step as offset.
 constexpr uint16_t GiveBackSegment = 0x0001;
 enum GiveBackStep : uint16_t {
+    FinishInterruptedStep = 2,
     OpenStep = 3,
     CreateStep = 4,
     CopyHeadStep = 5,
@@ -109,7 +112,15 @@ void GiveTimeBack()
     tempPath.Append("\\tnew.dat");
 
     TextReader userInfo;
-    FailOn(TextOpen(userInfo, userInfoPath), OpenStep);
+    uint16_t openError = TextOpen(userInfo, userInfoPath);
+    if (openError == DosError::FileNotFound) {
+        const uint16_t finished = FinishInterruptedRewrite(userInfoPath, tempPath, DoorInfo.NodeNumber);
+        if (finished != DosError::FileNotFound) {
+            FailOn(finished, FinishInterruptedStep);
+            openError = TextOpen(userInfo, userInfoPath);
+        }
+    }
+    FailOn(openError, OpenStep);
     TextWriter temp;
     FailOn(TextCreate(temp, tempPath), CreateStep);
 

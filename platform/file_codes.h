@@ -42,3 +42,6 @@ constexpr uint16_t DriveNotReady = CriticalErrorBase + CriticalError::DriveNotRe
 } // namespace DosError
 
 enum class FileAccess : uint8_t { Read, ReadWrite };
+
+// What becomes of an old file's copy that an erase left aside (FileSettleAside).
+enum class AsideCopy : uint8_t { PutBack, Erase };

@@ -31,3 +31,10 @@ uint16_t FileSeekEnd(FileHandle handle, uint32_t& length);
 uint16_t FileClose(FileHandle handle);
 uint16_t FileErase(const String& name);
 uint16_t FileRename(const String& from, const String& to);
+
+// Where the platform erases a file by first moving it aside under a name of
+// its own (Windows, so that the name is free at once), a program ended
+// between the two leaves the old file there. Puts such a copy back under
+// `name`, or erases every one. FileNotFound when there is none; a platform
+// that erases in one step never has one.
+uint16_t FileSettleAside(const String& name, AsideCopy what);

@@ -8,7 +8,8 @@ cleared the status rows; this takes the screen the sysop sees instead: the
 door runs on a terminal of 80 x 25 inside tmux, a caller on a TCP line takes
 the call, and once the title is up the terminal's cells are read back
 (tmux capture-pane) and turned into character codes and attributes with the
-terminal view's own tables (platform/posix/terminal/terminal_view.cpp). The
+terminal view's own tables (platform/posix/terminal/terminal_palette.cpp and
+platform/virtual_pc/sysop/cp437.cpp). The
 door itself runs as it does for every sysop."""
 import argparse
 import os
@@ -118,7 +119,7 @@ def capture(door, patience):
         command = ("VELLAMORE_DRIVE_R='%s' VELLAMORE_SCREEN=tty VELLAMORE_COM1=tcp:127.0.0.1:%d '%s' '%s'; sleep 30"
                    % (os.path.join(work, "r"), listener.getsockname()[1], door, os.path.join(work, "door.cfg")))
         subprocess.run(tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-s", "door",
-                               "env TERM=xterm-256color sh -c \"%s\"" % command.replace('"', '\\"')], check=True)
+                               "env TERM=xterm-256color COLORTERM=truecolor sh -c \"%s\"" % command.replace('"', '\\"')], check=True)
         deadline = time.monotonic() + patience
         while time.monotonic() < deadline:
             plain = subprocess.run(tmux + ["capture-pane", "-p", "-t", "door"], capture_output=True, text=True).stdout

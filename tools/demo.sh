@@ -14,8 +14,10 @@ line8() { sed -n 8p "$userinfo" | tr -d '\r'; }
 logon=$(date -d '-25 minutes' +%H:%M:%S)
 sed -i "7s/^.*$/$logon\r/" "$userinfo"
 
-echo "Node 1 logon time (line 7): $(sed -n 7p "$userinfo" | tr -d '\r')"
-echo "Line 8 before: $(line8)"
+# The door clears the terminal when it draws its screen: what the demo has
+# to show comes once the door has ended.
+logon_line=$(sed -n 7p "$userinfo" | tr -d '\r')
+before=$(line8)
 if [ ! -t 0 ]; then
   echo "Standard input is no terminal: the name for the local logon is read from it."
 fi
@@ -23,6 +25,8 @@ VELLAMORE_DRIVE_R="$work/r" \
   "$binary" "$work/door.cfg" /L
 status=$?
 echo "Exit code: $status"
+echo "Node 1 logon time (line 7): $logon_line"
+echo "Line 8 before: $before"
 if [ -f "$userinfo" ]; then
   echo "Line 8 after:  $(line8)"
 else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, testing, the demo and the release need on a fresh Debian machine.
+# (libncurses-dev: the terminfo library the door links with; its tests compile terminal types with tic.)
 set -eu
-packages="cmake g++ make clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
+packages="cmake g++ make clang libclang-rt-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libtsm-dev faketime socat tmux dosbox"
 # The Debian package and its test, the tiny BBS of the examples, the screen as a picture.
 packages="$packages dpkg-dev file lintian man-db python3 ansilove console-data"
 # The Windows programs, cross-compiled for 64 and 32 bits, and Wine for both to run them in the tests.
@@ -9,9 +10,11 @@ packages="$packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 w
 # faketime also for the 32-bit Wine, and the C compiler of the forwarder that
 # brings its 64-bit-time clock calls to faketime (tests/support/time64_shim/).
 packages="$packages libfaketime:i386 gcc-i686-linux-gnu"
-# The Linux program for ARM boards (64-bit and 32-bit hard-float), and qemu-user to test it
-# on those architectures' own C library (with the character sets iconv loads).
-packages="$packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user libc6:arm64 libc6:armhf"
+# The Linux program for ARM boards (64-bit and 32-bit hard-float), the libraries it links
+# with for those architectures (their C library also has the character sets iconv loads),
+# and qemu-user to test it on them.
+packages="$packages g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user"
+packages="$packages libc6:arm64 libc6:armhf libncurses-dev:arm64 libncurses-dev:armhf"
 # The release: the door ZIPs unpacked in the tests, and the source archive.
 packages="$packages unzip git"
 # The sysop's terminal in a UTF-8 and a Latin-1 locale; the telnet client the README's callers use.

@@ -5,7 +5,7 @@ import os
 import re
 
 PLATFORM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform")
-VIEW = os.path.join(PLATFORM, "posix", "terminal", "terminal_view.cpp")
+VIEW = os.path.join(PLATFORM, "posix", "terminal", "terminal_palette.cpp")
 GLYPHS = os.path.join(PLATFORM, "virtual_pc", "sysop", "cp437.cpp")
 
 

@@ -30,6 +30,7 @@ constexpr uint8_t GetVector = 0x35;
 constexpr uint8_t RenameFile = 0x56;
 
 constexpr uint16_t StandardOutput = 1;
+constexpr uint16_t StandardError = 2;
 
 // The registers of an INT 21h call that takes DS:DX (and ES:DI, both the
 // program's segment) and returns in AX, DX and the carry flag.

@@ -158,3 +158,6 @@ uint16_t FileRename(const String& from, const String& to)
     call.di = Dos::Offset(newName.text);
     return ErrorOf(Dos::Int21(call));
 }
+
+// DOS erases a file in one call: nothing is ever left aside.
+uint16_t FileSettleAside(const String&, AsideCopy) { return DosError::FileNotFound; }

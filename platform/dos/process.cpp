@@ -2,12 +2,31 @@
 // (so "VELLAMOR door.cfg > out.txt" captures it) and the end.
 #include "platform/process.h"
 
+#include "base/control_codes.h"
 #include "platform/dos/dos_services.h"
 
 namespace {
 
 // The command tail lies in the program segment prefix at offset 81h.
 const uint8_t* PrefixByte(uint8_t offset) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(offset)); }
+
+constexpr char NotePrefix[] = "vellamore: ";
+constexpr uint8_t LineEnd[] = {Cr, Lf};
+// The notes for the sysop, each a line; what would pass 255 characters is cut.
+constinit String pendingNotes;
+
+void WriteHandle(uint16_t handle, const uint8_t* bytes, uint16_t count)
+{
+    // A write of 0 bytes would cut a redirected file.
+    if (count == 0)
+        return;
+    Dos::Call call;
+    call.ax = static_cast<uint16_t>(Dos::WriteFile << 8);
+    call.bx = handle;
+    call.cx = count;
+    call.dx = Dos::Offset(bytes);
+    (void)Dos::Int21(call);
+}
 
 } // namespace
 
@@ -21,18 +40,7 @@ void GetArgument(uint8_t index, String& argument)
     argument.Append(PrefixByte(DosArgumentStart[index - 1]), DosArgumentLength[index - 1]);
 }
 
-void WriteStandardOutput(const uint8_t* bytes, uint16_t count)
-{
-    // A write of 0 bytes would cut a redirected file.
-    if (count == 0)
-        return;
-    Dos::Call call;
-    call.ax = static_cast<uint16_t>(Dos::WriteFile << 8);
-    call.bx = Dos::StandardOutput;
-    call.cx = count;
-    call.dx = Dos::Offset(bytes);
-    (void)Dos::Int21(call);
-}
+void WriteStandardOutput(const uint8_t* bytes, uint16_t count) { WriteHandle(Dos::StandardOutput, bytes, count); }
 
 // The PC's own screen shows every set-up message.
 void CopySetupMessage(const uint8_t*, uint16_t) {}
@@ -93,8 +101,18 @@ int16_t NodeSetting()
     return node >= 1 && node <= HighestNode ? node : NodeSettingRefused;
 }
 
-// The door's own screen is the only place the DOS program shows a line, and
-// the start clears it: a note would be gone before anyone read it.
-void NoteForSysop(const String&) {}
+// Standard error is the console under DOS, and the start clears the screen:
+// the notes wait for the end, when the door's screen is done with and the
+// cursor stands on row 24, each with the program's name in front.
+void NoteForSysop(const String& text)
+{
+    pendingNotes.Append(NotePrefix);
+    pendingNotes.Append(text);
+    pendingNotes.Append(LineEnd, sizeof LineEnd);
+}
 
-void ExitProcess(uint8_t exitCode) { DosExit(exitCode); }
+void ExitProcess(uint8_t exitCode)
+{
+    WriteHandle(Dos::StandardError, pendingNotes.chars, pendingNotes.length);
+    DosExit(exitCode);
+}

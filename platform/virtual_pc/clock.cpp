@@ -21,10 +21,11 @@ uint16_t ReadBiosTick()
 void WaitMilliseconds(uint16_t milliseconds)
 {
     const uint64_t deadline = MonotonicNanoseconds() + uint64_t{milliseconds} * 1000000u;
-    RefreshLocalScreen();
     for (;;) {
         TakeEndRequest();
         DeliverDueInterrupts();
+        // A resize during the wait is drawn when it comes, not after the wait.
+        RefreshLocalScreen();
         const uint64_t now = MonotonicNanoseconds();
         if (now >= deadline)
             return;

@@ -27,3 +27,5 @@ uint16_t FileClose(FileHandle handle) { return DriveClose(handle); }
 uint16_t FileErase(const String& name) { return DriveErase(name); }
 
 uint16_t FileRename(const String& from, const String& to) { return DriveRename(from, to); }
+
+uint16_t FileSettleAside(const String& name, AsideCopy what) { return DriveSettleAside(name, what); }

@@ -230,6 +230,31 @@ std::vector<DoorCase> DosCases()
     return cases;
 }
 
+// A node left by a door ended between the erase of its file and the rename
+// of the whole new one: the next call puts the new file in its place, gives
+// back its own minutes on top and says so on standard error, which DOS
+// shows on the console at the end.
+TEST(DosProgram, FinishesARewriteCutShortBetweenTheEraseAndTheRenameAndGivesBackOnTop)
+{
+    ASSERT_TRUE(ToolInstalled("dosbox")) << InstallHint("dosbox");
+    BbsTree tree;
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    MakeDirectories(tree.NodeDirectory(1));
+    WriteFile(tree.NodeDirectory(1) + "/TNEW.DAT", JoinCrLf(NumberedUserInfo("10:15", "52")));
+    DosboxRun run;
+    run.driveR = tree.root();
+    run.arguments = {"R:\\DOOR.CFG", "/L"};
+    run.keys = "JOHN SMITH\r";
+    const DosboxResult result = RunInDosbox(run);
+    ASSERT_TRUE(result.finished) << result.log;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(NumberedUserInfo("10:15", "84")));
+    EXPECT_FALSE(FileExistsOnHost(tree.NodeDirectory(1) + "/TNEW.DAT"));
+    EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+    ASSERT_TRUE(result.screen.valid()) << result.log;
+    EXPECT_EQ(result.screen.Row(24), "vellamore: node 1: rewrite cut short finished: tnew.dat became userinfo.dat");
+}
+
 INSTANTIATE_TEST_SUITE_P(SharedCases, DosAndLinux, ::testing::ValuesIn(DosCases()),
                          NameOfCase);
 

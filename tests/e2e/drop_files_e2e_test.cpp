@@ -51,14 +51,22 @@ public:
     }
 
 private:
-    enum class State { Ground, Escape, Csi };
+    // Escape sequences as ECMA-35 has them: intermediates (0x20 to 0x2F,
+    // as the "(" of ESC ( B, the character set terminfo's sgr0 puts back)
+    // and then one final byte.
+    enum class State { Ground, Escape, EscapeIntermediate, Csi };
+    static bool Intermediate(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
 
     void Step(unsigned char byte)
     {
         switch (state_) {
         case State::Escape:
-            state_ = byte == '[' ? State::Csi : State::Ground;
+            state_ = byte == '[' ? State::Csi : Intermediate(byte) ? State::EscapeIntermediate : State::Ground;
             parameters_.clear();
+            return;
+        case State::EscapeIntermediate:
+            if (!Intermediate(byte))
+                state_ = State::Ground;
             return;
         case State::Csi:
             if (byte < 0x40 || byte > 0x7E) {

@@ -20,6 +20,7 @@
 #include "tests/support/door_call.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
@@ -157,6 +158,28 @@ std::set<std::string> SettingsTheProgramReads()
             names.insert((*match)[1]);
     }
     return names;
+}
+
+// make demo on a terminal: the door draws its screen (and clears the
+// terminal for it), and the lines that say what it did come after its end,
+// below the image it left.
+TEST(Demo, ShowsLine8BeforeAndAfterOnceTheDoorHasEnded)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    const TempDir work;
+    TmuxPane pane;
+    pane.StartDoor({.command = {"bash", std::string(VELLAMORE_SOURCE_DIR) + "/tools/demo.sh", VELLAMORE_BINARY}},
+                   work / "run.sh");
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(pane.WaitFor("Line 8 after:")) << pane.Plain();
+    const std::string plain = pane.Plain();
+    const std::size_t before = plain.find("Line 8 before: 20\n");
+    const std::size_t after = plain.find("Line 8 after:  45\n");
+    EXPECT_NE(before, std::string::npos) << plain;
+    EXPECT_NE(after, std::string::npos) << plain;
+    EXPECT_LT(before, after) << plain;
+    EXPECT_NE(plain.find("Exit code: 0\n"), std::string::npos) << plain;
 }
 
 TEST(DebianPackage, InstallsShowsItsManualPageAndRunsTheDoor32Example)

@@ -7,11 +7,13 @@
 // under the temporary name with the old one erased: never less.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <future>
 #include <memory>
 #include <sstream>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/door_cases.h"
 
 namespace {
 
@@ -207,6 +209,65 @@ TEST(GiveBackFaults, NoFailingFileCallLeavesLessThanOneCompleteNodeFile)
             EXPECT_NE(result.exitCode, 0) << result.standardOutput;
             EXPECT_EQ(result.standardOutput.rfind("Runtime error ", 0), 0u) << result.standardOutput;
         }
+    }
+}
+
+// The call after a run killed at any step of its rewrite: it finds the node
+// as the kill left it, finishes a rewrite cut short between the erase and
+// the rename, and gives back its own minutes on top of what the killed run
+// had put on the disk. Nothing of a give-back that reached the disk is lost.
+TEST(GiveBackFaults, TheCallAfterAKillAtAnyStepFindsACompleteNodeAndGivesBackOnTop)
+{
+    const std::vector<WatchedCall> calls = CleanRunCalls();
+    ASSERT_FALSE(calls.empty());
+    const int erase = StepOf(calls, "unlink", "userinfo.dat");
+    ASSERT_GT(erase, 0);
+    struct Case {
+        WatchedCall call;
+        std::string fault;
+    };
+    std::vector<Case> cases;
+    for (const WatchedCall& call : calls)
+        for (const char* fault : {"kill-before", "kill-after"})
+            cases.push_back({call, fault});
+    std::vector<FaultRun> runs(cases.size());
+    std::vector<ProgramRun> killedRuns;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        killedRuns.push_back(FaultyRun(*runs[i].tree, *runs[i].logDir / "calls", cases[i].call.step, cases[i].fault));
+    const std::vector<ProgramResult> killed = RunSideBySide(killedRuns);
+    std::vector<bool> givenBack(cases.size()), leftUnderTemporaryName(cases.size());
+    std::vector<ProgramRun> nextRuns;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BbsTree& tree = *runs[i].tree;
+        const bool hasUserInfo = FileExistsOnHost(tree.UserInfoPath(1));
+        leftUnderTemporaryName[i] = !hasUserInfo && FileExistsOnHost(tree.TempFilePath(1)) &&
+                                    ReadFile(tree.TempFilePath(1)) == NewFile;
+        givenBack[i] = leftUnderTemporaryName[i] || (hasUserInfo && ReadFile(tree.UserInfoPath(1)) == NewFile);
+        ProgramRun next = tree.Run({tree.ConfigPath(), "/L"});
+        next.standardInput = "JOHN SMITH\n";
+        next.fakeTime = "@2026-12-22 11:00:00";
+        nextRuns.push_back(next);
+    }
+    const std::vector<ProgramResult> next = RunSideBySide(nextRuns);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const BbsTree& tree = *runs[i].tree;
+        SCOPED_TRACE("step " + std::to_string(c.call.step) + " " + c.call.call + " " + c.call.name + ", " + c.fault);
+        EXPECT_EQ(killed[i].endingSignal, SIGKILL) << "exit " << killed[i].exitCode;
+        if (c.call.step > erase || (c.call.step == erase && c.fault == "kill-after")) {
+            EXPECT_TRUE(givenBack[i]) << "the erase comes only after the new file is on the disk";
+        }
+        EXPECT_EQ(next[i].exitCode, 0) << next[i].standardOutput << next[i].standardError;
+        // 20 minutes, 32 given back by the killed run if it got that far, 45
+        // by this one. A node file whose old name went with the erase is
+        // named anew.
+        EXPECT_EQ(::NodeFile(tree, 1), JoinCrLf(NodeFile(givenBack[i] ? "97" : "65")));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        const bool noted = next[i].standardError.find(
+                               "vellamore: node 1: rewrite cut short finished: tnew.dat became userinfo.dat\n") !=
+                           std::string::npos;
+        EXPECT_EQ(noted, leftUnderTemporaryName[i]) << next[i].standardError;
     }
 }
 

@@ -401,6 +401,71 @@ TEST(LocalScreen, ASmallTerminalShowsTheStatusRowsAtItsBottomAndTheTitleAboveThe
     }
 }
 
+// A tree for the local logon of JOHN SMITH on node 1, 20 minutes on line 8.
+void WriteLocalCall(const BbsTree& tree)
+{
+    tree.WriteConfig({"GAP", "R:\\DROP", "SYSOP", "", "0"});
+    tree.WriteUserInfo(1, {"JOHN SMITH", "SPRINGFIELD", "555-0142", "", "", "", "10:15", "20"});
+}
+
+// Below 80 columns the status rows keep the figures a sysop watches: the
+// caller's name, Time On and Time Left come first, at the right edge, and
+// the other items as they fit. Down to 60 columns both figures stand on the
+// first row and the second keeps the PC's own columns; below, each figure
+// ends its own row.
+TEST(LocalScreen, ANarrowTerminalShowsTheNameTimeOnAndTimeLeftFirst)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    struct Case {
+        PaneSize size;
+        int timeOnRow, timeOnColumn, timeLeftRow, timeLeftColumn; // status rows 1 and 2
+        bool wholeSecondRow; // Security Level, [HOME] and the rate at the PC's columns
+    };
+    const std::vector<Case> cases = {
+        {{80, 25}, 1, 66, 2, 66, true},  {{79, 25}, 1, 50, 1, 65, true}, {{60, 20}, 1, 31, 1, 46, true},
+        {{59, 20}, 1, 45, 2, 45, false}, {{40, 12}, 1, 26, 2, 26, false}, {{30, 10}, 1, 16, 2, 16, false},
+    };
+    std::vector<std::future<void>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [c] {
+            SCOPED_TRACE(SizeName(c.size));
+            BbsTree tree;
+            WriteLocalCall(tree);
+            TmuxPane pane;
+            pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()}, {"VELLAMORE_SCREEN", "tty"}},
+                            .arguments = {tree.ConfigPath(), "/L"},
+                            .rows = c.size.rows,
+                            .columns = c.size.columns},
+                           tree.HostPath("run.sh"));
+            ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+            pane.Type("JOHN SMITH");
+            ASSERT_TRUE(pane.WaitFor("Time Left")) << pane.Plain();
+            const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+            ASSERT_GE(rows.size(), static_cast<size_t>(c.size.rows));
+            const int first = TerminalRowOfPcRow24(c.size.rows) - 1;
+            const PaneRow& name = rows[static_cast<size_t>(first)];
+            const PaneRow& second = rows[static_cast<size_t>(first + 1)];
+            ExpectText(name, 1, " JOHN SMITH", Black, LightGrey);
+            ExpectText(rows[static_cast<size_t>(first + c.timeOnRow - 1)], c.timeOnColumn, "Time On  :   0", Black,
+                       LightGrey);
+            ExpectText(rows[static_cast<size_t>(first + c.timeLeftRow - 1)], c.timeLeftColumn, "Time Left : 60",
+                       Black, LightGrey);
+            ExpectText(second, 1, c.size.columns >= 40 ? " Security Level: 0 " : " Security Level", Black, LightGrey);
+            if (c.wholeSecondRow) {
+                ExpectText(second, 33, "[HOME] For Help", Black, LightGrey);
+                ExpectText(second, 52, "(LOCAL)", Black, LightGrey);
+            }
+            EXPECT_LE(name.size(), static_cast<size_t>(c.size.columns));
+            EXPECT_LE(second.size(), static_cast<size_t>(c.size.columns));
+            // Each figure once.
+            const std::string plain = pane.Plain();
+            EXPECT_EQ(plain.find("Time On"), plain.rfind("Time On")) << plain;
+            EXPECT_EQ(plain.find("Time Left"), plain.rfind("Time Left")) << plain;
+        }));
+    for (auto& run : runs)
+        run.get();
+}
+
 // A terminal made smaller while the title shows is drawn again at once in
 // its new size: the status rows move to its bottom.
 TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
@@ -431,6 +496,65 @@ TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
     ExpectText(rows[18], 1, " JOHN SMITH ", Black, LightGrey);
     ExpectText(rows[19], 52, "(LOCAL)", Black, LightGrey);
     EXPECT_LE(rows[19].size(), 70u);
+}
+
+// What the pane must show once the title is drawn at `size`: the title on
+// row 1, the status rows at the bottom (rows 24 and 25 on a terminal of 25
+// rows or more), nothing else; no row wider than the pane.
+bool ShowsTheTitleImageAt(TmuxPane& pane, const PaneSize& size)
+{
+    if (pane.Format("#{pane_width}x#{pane_height}") != SizeName(size) + "\n")
+        return false;
+    const std::vector<PaneRow> rows = ParsePane(pane.Capture());
+    if (rows.size() < static_cast<size_t>(size.rows))
+        return false;
+    const int status = TerminalRowOfPcRow24(size.rows) - 1;
+    for (int row = 0; row < size.rows; ++row) {
+        const std::string text = RowText(rows[static_cast<size_t>(row)]);
+        if (text.size() > static_cast<size_t>(size.columns))
+            return false;
+        const bool right = row == 0        ? text.rfind("      Vellamore 1.00", 0) == 0
+                           : row == status ? text.rfind(" JOHN SMITH", 0) == 0
+                           : row == status + 1 ? text.rfind(" Security Level: 0", 0) == 0
+                                               : text.find_first_not_of(' ') == std::string::npos;
+        if (!right)
+            return false;
+    }
+    return true;
+}
+
+// Resizes that come close together, three in a few milliseconds, end in the
+// image of the last size, however each run of them ends. The door's clock
+// runs at a twentieth of its speed (faketime), so that the title's wait
+// outlasts every run; each run is checked once the pane has settled.
+TEST(LocalScreen, QuickResizesEndInTheImageOfTheLastSize)
+{
+    ASSERT_TRUE(ToolInstalled("tmux")) << InstallHint("tmux");
+    BbsTree tree;
+    WriteLocalCall(tree);
+    TmuxPane pane;
+    pane.StartDoor({.environment = {{"VELLAMORE_DRIVE_R", tree.root()},
+                                    {"VELLAMORE_SCREEN", "tty"},
+                                    {"LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"},
+                                    {"FAKETIME", "+0 x0.05"}},
+                    .arguments = {tree.ConfigPath(), "/L"}},
+                   tree.HostPath("run.sh"));
+    ASSERT_TRUE(pane.WaitFor("Please enter your name:")) << pane.Plain();
+    pane.Type("JOHN SMITH");
+    ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
+    const std::vector<std::vector<PaneSize>> runs = {
+        {{40, 12}, {80, 25}, {40, 12}},
+        {{80, 25}, {40, 12}, {80, 25}},
+        {{132, 45}, {60, 20}, {70, 30}},
+        {{50, 16}, {100, 40}, {80, 24}},
+    };
+    for (const std::vector<PaneSize>& run : runs) {
+        const PaneSize& last = run.back();
+        SCOPED_TRACE("last size " + SizeName(last));
+        for (const PaneSize& size : run)
+            pane.Resize(size.columns, size.rows);
+        EXPECT_TRUE(pane.WaitUntil([&] { return ShowsTheTitleImageAt(pane, last); })) << pane.Plain();
+    }
 }
 
 // In a Latin-1 locale every byte the door writes is the set's own: the

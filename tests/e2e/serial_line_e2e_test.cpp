@@ -584,7 +584,7 @@ TEST_F(SerialLine, ATelnetCallerHearsNothingWhenThePortIsNeverOpened)
 // nobody answers is a bad line (exit code 1), a listening line that nobody
 // calls ends the door as a lost carrier does (exit code 0), after the
 // minutes the drop file leaves the caller or the line's own time-out.
-enum class AbsentEnd { Dials, Listens };
+enum class AbsentEnd { Dials, Listens, PtyWaits };
 
 struct AbsentCallerCase {
     const char* name;
@@ -607,7 +607,9 @@ TEST_P(AbsentCaller, EndsTheDoorWithinItsBound)
     BlackHoleOnLoopback blackHole;
     const std::string where =
         "127.0.0.1:" + std::to_string(c.end == AbsentEnd::Dials ? blackHole.port() : FreeLoopbackPort());
-    const std::string setting = (c.end == AbsentEnd::Dials ? "tcp:" : "listen:") + where + c.options;
+    const std::string setting = c.end == AbsentEnd::PtyWaits
+                                    ? "pty" + c.options
+                                    : (c.end == AbsentEnd::Dials ? "tcp:" : "listen:") + where + c.options;
     ProgramRun run = tree_.Run({tree_.ConfigPath()});
     run.environment["VELLAMORE_COM1"] = setting;
     run.fakeTime = "@2026-12-22 10:47:00";
@@ -642,7 +644,10 @@ INSTANTIATE_TEST_SUITE_P(
                          6.0, NoCaller},
         AbsentCallerCase{"AListeningLineForACallWithNoMinutesLeft", AbsentEnd::Listens, "", "0", 0, 0.0, 4.0,
                          NoCaller},
-        AbsentCallerCase{"AListeningLineForACallPastItsTime", AbsentEnd::Listens, "", "-5", 0, 0.0, 4.0, NoCaller}),
+        AbsentCallerCase{"AListeningLineForACallPastItsTime", AbsentEnd::Listens, "", "-5", 0, 0.0, 4.0, NoCaller},
+        AbsentCallerCase{"APtyNobodyOpensWithATimeout", AbsentEnd::PtyWaits, ",timeout=2", "60", 0, 1.9, 6.0, NoCaller},
+        AbsentCallerCase{"APtyNobodyOpensForACallWithNoMinutesLeft", AbsentEnd::PtyWaits, "", "0", 0, 0.0, 4.0,
+                         NoCaller}),
     NameOfCase);
 
 // A local call (rate 0) has no caller to wait for: on a listening line the

@@ -429,12 +429,10 @@ TEST(Signals, EveryEndAtEveryStageRunsTheShutdownOnceAndGivesTheTerminalBack)
         EXPECT_EQ(outcome.sttyAfter, outcome.sttyBefore) << "terminal settings";
         EXPECT_EQ(tree.UserInfoLines(1), c.node == NodeAfter::New ? NewNode : OldNode);
         EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
-        // Ended while a pty waited for its caller, the door had no screen yet
-        // to dump; a listening line waits once the drop file is read, with
+        // A listening line and a pty wait once the drop file is read, with
         // the screen up, and every end clears its status rows.
-        const bool endedBeforeTheScreen = c.stage == Stage::PtyWaiting && c.ending != Ending::CallerHangsUp;
         const ScreenImage screen = tree.Screen();
-        EXPECT_EQ(screen.valid(), !endedBeforeTheScreen);
+        EXPECT_TRUE(screen.valid());
         if (screen.valid()) {
             EXPECT_TRUE(screen.RowBlank(24, 7));
             EXPECT_TRUE(screen.RowBlank(25, 7));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/bbs_tree.h"
+#include "tests/support/option_cases.h"
 #include "tests/support/door_call.h"
 
 namespace {
@@ -192,8 +193,7 @@ TEST(Startup, CtrlBreakEndsWithExitCode255AfterTheShutdown)
     const std::string before = ReadFile(tree.UserInfoPath(1));
     ProgramRun run = tree.Run({tree.ConfigPath(), "/L"});
     run.standardInput = "JOHN SMITH\n";
-    run.signal = SIGINT;
-    run.signalAfter = std::chrono::milliseconds(1500); // during the title
+    run.signal = SIGINT; // once the name is read: during the title
     const ProgramResult result = RunVellamore(run);
     EXPECT_EQ(result.exitCode, 255);
     const ScreenImage screen = tree.Screen();
@@ -283,6 +283,33 @@ TEST(Startup, HelpAndVersionGoToStandardOutputAndEndWithZero)
     EXPECT_EQ(help.standardOutput.rfind("Usage: vellamore CONFIG [/L | IRQ]\n", 0), 0u) << help.standardOutput;
     EXPECT_EQ(help.standardError, "");
     EXPECT_FALSE(tree.Screen().valid()) << "no door ran";
+}
+
+// The options as Linux tools take them, before the configuration file: the
+// short and long forms, an abbreviation, "--" before a name that starts
+// with "-"; anything else that starts with "-" there is refused with the
+// usage on standard error and exit code 1.
+TEST(Startup, TakesItsOptionsAsLinuxToolsDo)
+{
+    std::vector<OptionCase> cases = SharedOptionCases();
+    cases.push_back({{"--check", "--"}, 1, "", ""});
+    cases.push_back({{"--", "-missing.cfg"}, 0, "", "\xE2\x96\xA0 ERROR: Unable to open file '-missing.cfg'!\n"});
+    for (const OptionCase& c : cases) {
+        std::string name;
+        for (const std::string& argument : c.arguments)
+            name += argument + " ";
+        SCOPED_TRACE(name);
+        BbsTree tree;
+        ProgramRun run = tree.Run(c.arguments);
+        run.environment["LC_ALL"] = "C.UTF-8";
+        const ProgramResult result = RunVellamore(run);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.standardOutput.rfind(c.standardOutputStart, 0), 0u) << result.standardOutput;
+        // (A check that ran says what it found on standard error too.)
+        if (c.arguments[0] != "--check" || !c.standardError.empty()) {
+            EXPECT_EQ(result.standardError, c.standardError);
+        }
+    }
 }
 
 TEST(Startup, AnUnknownScreenOrCharacterSetIsNamedAsABadSetting)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <future>
 #include <map>
 #include <memory>
@@ -272,6 +273,15 @@ DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree)
     return run;
 }
 
+std::string HowItEnded(const CaseRun& run)
+{
+    if (run.timedOut)
+        return "the run timed out\n";
+    if (run.endingSignal != 0)
+        return "ended by signal " + std::to_string(run.endingSignal) + " (" + strsignal(run.endingSignal) + ")\n";
+    return "";
+}
+
 double TitleAfterQuery(const ScriptedCaller& caller)
 {
     const double query = caller.ArrivalOf(RipQuery);
@@ -318,7 +328,6 @@ CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
     if (c.ctrlC && !c.caller) {
         run.closeStandardInput = false;
         run.signal = SIGINT;
-        run.signalAfter = std::chrono::milliseconds(1500);
     }
     const ProgramResult result = RunVellamore(run);
     CaseRun seen;
@@ -328,6 +337,8 @@ CaseRun RunDoorCase(const DoorCase& c, const CaseProgram& program)
         seen.titleAfterQuery = TitleAfterQuery(*caller);
     }
     seen.exitCode = result.exitCode;
+    seen.timedOut = result.timedOut;
+    seen.endingSignal = result.endingSignal;
     seen.standardOutput = result.standardOutput;
     seen.screen = tree.Screen();
     seen.userInfo = c.node != 0 ? NodeFile(tree, c.node) : "";

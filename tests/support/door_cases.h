@@ -61,6 +61,8 @@ DosboxRun DosboxRunOf(const DoorCase& c, const BbsTree& tree);
 // What a run of a case left, for one build to be held against another.
 struct CaseRun {
     int exitCode = -1;
+    bool timedOut = false;
+    int endingSignal = 0;
     std::string standardOutput;
     ScreenImage screen;
     std::string received;
@@ -77,6 +79,8 @@ using CaseProgram = std::function<ProgramRun(const BbsTree& tree, const std::vec
 // keys on standard input and its Ctrl-C as SIGINT, at 10:47.
 CaseRun RunDoorCase(const DoorCase& doorCase, const CaseProgram& program);
 
+// How a run that did not exit ended: timed out, or the signal that ended it.
+std::string HowItEnded(const CaseRun& run);
 // Seconds from the RIP query to the title at the caller; negative when either never came.
 double TitleAfterQuery(const ScriptedCaller& caller);
 // A node directory under the tree's root, spelled in some case, with its

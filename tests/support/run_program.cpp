@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,7 +133,13 @@ ProgramResult RunVellamore(const ProgramRun& run)
             LimitFileSize(run.fileSizeLimit);
         ExecProgram(arguments, environment);
     }
-    close(input[0]);
+    // The read end stays open here while a signal waits for the input to be
+    // read: what it still holds is what the program has not read yet.
+    int unreadInput = -1;
+    if (run.signal != 0)
+        unreadInput = input[0];
+    else
+        close(input[0]);
     close(output[1]);
     close(error[1]);
 
@@ -146,7 +153,6 @@ ProgramResult RunVellamore(const ProgramRun& run)
 
     ProgramResult result;
     const auto deadline = std::chrono::steady_clock::now() + run.timeout;
-    const auto signalAt = std::chrono::steady_clock::now() + run.signalAfter;
     bool signalSent = run.signal == 0;
     // With one log file the end of the program, not of its outputs, ends the run.
     int openOutputs = 2;
@@ -158,14 +164,18 @@ ProgramResult RunVellamore(const ProgramRun& run)
     }
     constexpr int LogPollMilliseconds = 10;
     int status = 0;
+    rusage usage{};
     bool reaped = false;
     while (openOutputs > 0 || (log >= 0 && !reaped)) {
-        if (log >= 0 && waitpid(child, &status, WNOHANG) == child) {
+        if (log >= 0 && wait4(child, &status, WNOHANG, &usage) == child) {
             reaped = true;
             break;
         }
         auto now = std::chrono::steady_clock::now();
-        if (!signalSent && now >= signalAt) {
+        int unread = 0;
+        const bool inputRead = !run.standardInput.empty() && inputWritten == run.standardInput.size() &&
+                               ioctl(unreadInput, FIONREAD, &unread) == 0 && unread == 0;
+        if (!signalSent && inputRead) {
             kill(child, run.signal);
             signalSent = true;
         }
@@ -176,7 +186,9 @@ ProgramResult RunVellamore(const ProgramRun& run)
         }
         pollfd fds[3] = {{output[0], POLLIN, 0}, {error[0], POLLIN, 0}, {inputFd, POLLOUT, 0}};
         const int count = inputFd >= 0 ? 3 : 2;
-        const auto until = signalSent ? deadline : std::min(deadline, signalAt);
+        // Until the input is read, a look at it every few milliseconds.
+        constexpr auto InputLook = std::chrono::milliseconds(5);
+        const auto until = signalSent ? deadline : std::min(deadline, now + InputLook);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
         if (log >= 0)
             left = std::min<long long>(left, LogPollMilliseconds);
@@ -208,17 +220,20 @@ ProgramResult RunVellamore(const ProgramRun& run)
             }
         }
     }
-    for (int fd : {output[0], error[0], inputFd})
+    for (int fd : {output[0], error[0], inputFd, unreadInput})
         if (fd >= 0)
             close(fd);
     if (!reaped)
-        waitpid(child, &status, 0);
+        wait4(child, &status, 0, &usage);
     if (log >= 0) {
         result.standardOutput = ReadFile(logPath);
         close(log);
         unlink(logPath.c_str());
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFSIGNALED(status) && !result.timedOut)
+        result.endingSignal = WTERMSIG(status);
+    result.peakKilobytes = usage.ru_maxrss;
     return result;
 }
 

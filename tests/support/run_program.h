@@ -22,9 +22,10 @@ struct ProgramRun {
     // FILE_FAULT_SHIM.
     std::string preload;
     std::chrono::milliseconds timeout{30000};
-    // A signal sent to the program once it has run this long (0: none).
+    // A signal sent to the program once it has read all of standardInput,
+    // which must not be empty (0: none): it waits for its keys then, its
+    // handlers in place.
     int signal = 0;
-    std::chrono::milliseconds signalAfter{0};
     // The largest file the program may write, in bytes (-1: no limit): a
     // disk that is full past this size.
     long fileSizeLimit = -1;
@@ -35,7 +36,9 @@ struct ProgramRun {
 
 struct ProgramResult {
     int exitCode = -1;      // -1 when it was killed by a signal or timed out
-    bool timedOut = false;
+    bool timedOut = false;  // killed by the run's time-out
+    int endingSignal = 0;   // the signal that ended it, the time-out's SIGKILL apart (0: it exited)
+    long peakKilobytes = 0; // its largest resident set
     std::string standardOutput;
     std::string standardError;
 };

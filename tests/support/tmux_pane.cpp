@@ -58,7 +58,12 @@ bool LocaleInstalled(const std::string& locale)
 void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
 {
     std::string command = "LC_ALL=" + Quoted(door.locale) + " ";
+    // tmux takes 24-bit colour in its panes and reads it back as such; its
+    // own terminal type (tmux-256color) does not say so, COLORTERM does.
+    std::map<std::string, std::string> environment = {{"COLORTERM", "truecolor"}};
     for (const auto& [name, value] : door.environment)
+        environment[name] = value;
+    for (const auto& [name, value] : environment)
         command += name + "=" + Quoted(value) + " ";
     const std::vector<std::string> program =
         door.command.empty() ? DoorCommand() : door.command;
@@ -72,10 +77,13 @@ void TmuxPane::StartDoor(const PaneDoor& door, const std::string& scriptPath)
     WriteFile(scriptPath,
               "#!/bin/sh\n" + wait + door.before + "\n" + command + "\n" + door.afterwards + "\nexec sleep 600\n");
     chmod(scriptPath.c_str(), 0755);
-    // A server that did not come up on a busy machine is started again.
+    // A server that did not come up on a busy machine is started again. The
+    // script is read by sh, not executed itself: a tmux server that another
+    // pane of this process started while the script was being written holds
+    // it open for writing, and exec would fail on it (ETXTBSY).
     for (int attempt = 0; attempt < 3; ++attempt) {
         Tmux("-f /dev/null new-session -d -x " + std::to_string(door.columns) + " -y " + std::to_string(door.rows) +
-             " -s door " + scriptPath);
+             " -s door 'sh " + scriptPath + "'");
         if (Tmux("has-session -t door 2>/dev/null && echo up").find("up") != std::string::npos)
             break;
         std::this_thread::sleep_for(PollInterval);
@@ -113,9 +121,14 @@ void TmuxPane::Press(const std::string& keys) { Tmux("send-keys -t door " + keys
 
 bool TmuxPane::WaitFor(const std::string& text)
 {
+    return WaitUntil([&] { return Plain().find(text) != std::string::npos; });
+}
+
+bool TmuxPane::WaitUntil(const std::function<bool()>& state)
+{
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (Plain().find(text) != std::string::npos)
+        if (state())
             return true;
         std::this_thread::sleep_for(PollInterval);
     }

@@ -4,6 +4,7 @@
 // sees it. tmux reads what a pane writes as UTF-8; the bytes as written are
 // kept too when asked for (for a terminal of another character set).
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     void Press(const std::string& keys);
     // Polls until the plain pane text contains `text`; false after the patience bound.
     bool WaitFor(const std::string& text);
+    // Polls until `state` holds; false after the patience bound.
+    bool WaitUntil(const std::function<bool()>& state);
 
 private:
     std::string Tmux(const std::string& arguments);

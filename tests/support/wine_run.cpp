@@ -15,6 +15,9 @@ ProgramRun UnderWine(const BbsTree& tree, const WindowsWidth& width, std::vector
     run.environment["VELLAMORE_SCREEN_DUMP"] = WindowsPath(tree.ScreenDumpPath());
     // Faked time also for the 32-bit Wine's 64-bit-time clock calls.
     run.preload = VELLAMORE_TIME64_SHIM;
+    // A cold Wine server on a loaded machine takes seconds before the door
+    // runs; the run's bound is its last resort, never its measure.
+    run.timeout = std::chrono::seconds(90);
     return run;
 }
 

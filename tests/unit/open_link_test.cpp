@@ -48,6 +48,7 @@ TEST(OpenLink, RefusesBadSettingsWithAReason)
         {"stdio,timeout=5", ",timeout= goes only after a link that waits"},
         {"fd:0,timeout=5", ",timeout= goes only after a link that waits"},
         {"listen:2323,timeout=0", "timeout= takes a number of seconds from 1 to 86400"},
+        {"pty,timeout=86401", "timeout= takes a number of seconds from 1 to 86400"},
         {"tcp:[::1:23", "expected tcp:HOST:PORT"},
     };
     for (const Case& c : cases) {

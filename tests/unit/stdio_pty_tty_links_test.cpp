@@ -82,8 +82,8 @@ TEST(StdioLink, OnATerminalNeitherEchoesNorHoldsBackTheCallersBytes)
     close(master);
 }
 
-// The pty link prints its slave's path on standard error and waits for a
-// caller to open it.
+// The pty link prints its slave's path on standard error; the door then
+// waits for a caller to open it.
 struct PtyOpening {
     std::unique_ptr<Link> link;
     int slave = -1;
@@ -110,6 +110,8 @@ PtyOpening OpenPtyAsCaller()
     if (line.rfind(prefix, 0) == 0)
         result.slave = open(line.substr(prefix.size()).c_str(), O_RDWR | O_NOCTTY);
     result.link = opening.get();
+    if (result.link != nullptr && !result.link->WaitForCaller(PatienceMilliseconds / 1000))
+        result.link.reset();
     dup2(savedError, STDERR_FILENO);
     close(savedError);
     close(errorPipe[0]);

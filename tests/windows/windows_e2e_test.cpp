@@ -15,6 +15,7 @@
 #include "tests/support/door_cases.h"
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
+#include "tests/support/option_cases.h"
 #include "tests/support/scripted_caller.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/wine_run.h"
@@ -168,6 +169,39 @@ TEST(WindowsDoor, ACallerWhoHangsUpDuringTheTitleEndsTheCallAsOnLinux)
     EXPECT_EQ(windows.userInfo, linux.userInfo);
     ASSERT_TRUE(windows.screen.valid());
     EXPECT_EQ(windows.screen.bytes, linux.screen.bytes);
+}
+
+// The Windows door's options are the Linux door's, read the same way; its
+// help leaves the settings to the README, and it has no --check. Its
+// standard output and error are text, with CR LF line ends.
+std::string WithCrLf(const std::string& text)
+{
+    std::string converted;
+    for (char ch : text)
+        converted += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    return converted;
+}
+
+TEST(WindowsDoor, TakesTheLinuxDoorsOptions)
+{
+    std::vector<OptionCase> cases = SharedOptionCases();
+    cases.push_back({{"--check", "R:\\DOOR.CFG"}, 1, "",
+                     "vellamore: --check is the Linux program's; the Windows program has no check yet\n"});
+    std::vector<std::future<ProgramResult>> runs;
+    std::vector<std::unique_ptr<BbsTree>> trees;
+    for (const OptionCase& c : cases) {
+        trees.push_back(std::make_unique<BbsTree>());
+        const ProgramRun run = WineDoorRun(*trees.back(), c.arguments);
+        runs.push_back(std::async(std::launch::async, [run] { return RunVellamore(run); }));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const OptionCase& c = cases[i];
+        SCOPED_TRACE(c.arguments[0]);
+        const ProgramResult result = runs[i].get();
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.standardOutput.rfind(WithCrLf(c.standardOutputStart), 0), 0u) << result.standardOutput;
+        EXPECT_EQ(result.standardError, WithCrLf(c.standardError));
+    }
 }
 
 TEST(WindowsDoor, AHandleThatIsNoSocketIsReportedAndNothingIsWritten)
@@ -398,6 +432,52 @@ TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheN
     }
 }
 
+// A node left by a door ended between the two name changes of its rewrite:
+// the new file whole under its temporary name, the old one perhaps still
+// under the erase's name aside. The next call finishes that rewrite (on to
+// the whole new file, or back to the old one when the new one was cut) and
+// gives back its own minutes on top; no aside copy is left behind.
+TEST(WindowsDoor, ANodeLeftBetweenTheEraseAndTheRenameIsFinishedByTheNextCall)
+{
+    const std::string whole = JoinCrLf(NumberedUserInfo("10:15", "52"));
+    struct Case {
+        std::string name;
+        std::string temp;
+        bool aside;
+        std::string minutes;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"whole new file", whole, false, "84", "tnew.dat became userinfo.dat"},
+        {"whole new file, old one aside", whole, true, "84", "tnew.dat became userinfo.dat"},
+        {"cut new file, old one aside", whole.substr(0, 50), true, "52", "the old userinfo.dat put back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BbsTree tree;
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree.WriteUserInfo(1, UserInfo());
+        const std::string aside = tree.UserInfoPath(1) + ".4242.del";
+        if (c.aside)
+            ASSERT_EQ(std::rename(tree.UserInfoPath(1).c_str(), aside.c_str()), 0);
+        else
+            std::remove(tree.UserInfoPath(1).c_str());
+        WriteFile(tree.TempFilePath(1), c.temp);
+        ProgramRun local = WineDoorRun(tree, {"R:\\DOOR.CFG", "/L"});
+        local.fakeTime = DoorTime;
+        local.standardInput = "JOHN SMITH\r\n";
+        const ProgramResult result = RunVellamore(local);
+        EXPECT_EQ(result.exitCode, 0) << result.standardOutput << result.standardError;
+        // The old file's name went with it: the node file is named anew.
+        EXPECT_EQ(NodeFile(tree, 1), JoinCrLf(NumberedUserInfo("10:15", c.minutes)));
+        EXPECT_FALSE(FileExistsOnHost(tree.TempFilePath(1)));
+        EXPECT_FALSE(FileExistsOnHost(aside));
+        EXPECT_NE(result.standardError.find("vellamore: node 1: rewrite cut short "), std::string::npos)
+            << result.standardError;
+        EXPECT_NE(result.standardError.find(c.note), std::string::npos) << result.standardError;
+    }
+}
+
 // The cases that the DOS and the Linux door share (the seven drop-file
 // families, the local logon, the set-up errors, Ctrl-C); the break key is
 // the DOS BIOS's, which Windows has not.
@@ -423,8 +503,8 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
     const CaseRun windows = RunDoorCase(c, WineDoorRun);
     const CaseRun linux = linuxRun.get();
 
-    EXPECT_EQ(linux.exitCode, c.exitCode) << linux.log;
-    EXPECT_EQ(windows.exitCode, c.exitCode) << windows.log;
+    EXPECT_EQ(linux.exitCode, c.exitCode) << HowItEnded(linux) << linux.log;
+    EXPECT_EQ(windows.exitCode, c.exitCode) << HowItEnded(windows) << windows.log;
     EXPECT_EQ(windows.standardOutput, linux.standardOutput);
     EXPECT_EQ(windows.received, linux.received);
     EXPECT_EQ(windows.userInfo, linux.userInfo);

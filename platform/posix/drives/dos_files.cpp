@@ -296,3 +296,6 @@ uint16_t DriveRename(const String& from, const String& to)
     ReleaseDirectoryOf(source.path);
     return error;
 }
+
+// An unlink frees the name at once: nothing is ever left aside.
+uint16_t DriveSettleAside(const String&, AsideCopy) { return DosError::FileNotFound; }

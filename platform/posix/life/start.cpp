@@ -11,6 +11,7 @@
 #include "platform/posix/terminal/charset.h"
 #include "platform/posix/terminal/local_keyboard.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/posix/terminal/terminal_capabilities.h"
 #include "platform/posix/terminal/terminal_view.h"
 #include "platform/virtual_pc/life/program.h"
 #include "platform/virtual_pc/os/host_files.h"
@@ -39,12 +40,20 @@ void SetUpTerminalAndKeyboard()
 {
     const ProgramSettings& settings = Settings();
     const bool terminal = settings.screen != ScreenMode::None && !TerminalUsedByLink() && TerminalOpen();
-    const bool showScreen = terminal && TerminalInForeground();
+    bool showScreen = terminal && TerminalInForeground();
     if (settings.screen == ScreenMode::Tty && !terminal)
         std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but there is no terminal to draw on\n");
     else if (settings.screen == ScreenMode::Tty && !showScreen)
         std::fprintf(stderr, "vellamore: VELLAMORE_SCREEN=tty, but the door runs in the background of its terminal: "
                              "nothing is drawn\n");
+    // A terminal that cannot move its cursor shows no screen: it is left
+    // alone, and the messages go to standard error as when there is none.
+    TerminalCapabilities capabilities;
+    std::string whyNot;
+    if (showScreen && !ReadTerminalCapabilities(TerminalFd(), capabilities, whyNot)) {
+        std::fprintf(stderr, "vellamore: no local screen: %s\n", whyNot.c_str());
+        showScreen = false;
+    }
 
     if (!isatty(STDIN_FILENO) && !StdioLinkConfigured())
         KeyboardUse(STDIN_FILENO, false);
@@ -60,7 +69,7 @@ void SetUpTerminalAndKeyboard()
     }
     TerminalEnterRaw();
     AtProgramEnd(TerminalRestore);
-    TerminalViewStart(TerminalFd());
+    TerminalViewStart(TerminalFd(), capabilities);
     AtProgramEnd(TerminalViewStop);
 }
 

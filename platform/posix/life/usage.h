@@ -1,14 +1,11 @@
 #pragma once
-// What `vellamore --help` and `--version` print: the command line, every
+// What `vellamore --help` prints: the command line, every
 // setting and link option, every exit code.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-struct UsageItem {
-    const char* name;
-    const char* meaning;
-};
+#include "platform/virtual_pc/life/program_options.h"
 
 struct ExitCodeItem {
     const char* code; // a number, or "n" for the error number of a run-time error
@@ -28,8 +25,3 @@ struct UsageTables {
 const UsageTables& Usage();
 
 std::string HelpText();
-std::string VersionText();
-
-// True when the arguments ask for the help or the version, which has then
-// been written to standard output.
-bool AnswerHelpOrVersion(int argc, char** argv);

@@ -1,16 +1,20 @@
 // A new pseudo-terminal as the line: the door holds the master, the caller
 // opens the slave (a terminal program, socat, a test).
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/posix/links/fd_link.h"
 #include "platform/virtual_pc/os/line_signals.h"
@@ -61,72 +65,111 @@ private:
     std::string slavePath_;
 };
 
-// The slave is made raw once: no echo of the door's output back into the
-// line, no line buffering of it. The setting stays with the pty after this
-// descriptor closes.
-bool MakeSlaveRaw(const char* slavePath, std::string& error)
-{
-    const int slave = open(slavePath, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        error = std::string("cannot open ") + slavePath + ": " + std::strerror(errno);
-        return false;
-    }
-    termios mode{};
-    if (tcgetattr(slave, &mode) == 0) {
-        cfmakeraw(&mode);
-        tcsetattr(slave, TCSANOW, &mode);
-    }
-    close(slave);
-    return true;
-}
-
 // With no slave open the master polls as hung up; that ends when the caller
 // opens the slave.
-bool WaitForCaller(int master, const char* slavePath, std::string& error, GiveUpWaiting giveUp)
+bool CallerCameBefore(int master, std::chrono::steady_clock::time_point deadline, GiveUpWaiting giveUp)
 {
     for (;;) {
-        if (HangUpSignalled()) {
-            error = std::string("hung up while waiting for a caller on ") + slavePath;
+        if (HangUpSignalled() || (giveUp != nullptr && giveUp()))
             return false;
-        }
-        if (giveUp != nullptr && giveUp()) {
-            error = std::string("gave up waiting for a caller on ") + slavePath;
-            return false;
-        }
         pollfd entry{master, POLLIN, 0};
         if (poll(&entry, 1, 0) >= 0 && !(entry.revents & POLLHUP))
             return true;
-        std::this_thread::sleep_for(CallerPollInterval);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CallerPollInterval, deadline - now));
     }
 }
 
+// A pty whose caller has not opened it yet: as a listening line, it has no
+// carrier until the door waits for him, and then waits at most its own
+// time-out or the call's time. A pty nobody opened stays without carrier,
+// and the door ends as when a caller hangs up.
+class WaitingPty : public Link {
+public:
+    WaitingPty(int master, std::string slavePath, int timeoutSeconds, GiveUpWaiting giveUp)
+        : master_(master), slavePath_(std::move(slavePath)), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    {
+    }
+    ~WaitingPty() override { Close(); }
+
+    bool WaitForCaller(uint32_t callSeconds) override
+    {
+        if (master_ < 0)
+            return line_ != nullptr;
+        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
+        const int master = std::exchange(master_, -1);
+        if (CallerCameBefore(master, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), giveUp_))
+            line_ = std::make_unique<PtyLink>(master, slavePath_);
+        else
+            close(master);
+        return line_ != nullptr;
+    }
+
+    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
+    // Bytes for a caller who never came are dropped at once.
+    void Send(uint8_t byte) override
+    {
+        if (line_)
+            line_->Send(byte);
+    }
+    void Flush() override
+    {
+        if (line_)
+            line_->Flush();
+    }
+    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
+    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
+    {
+        if (line_)
+            line_->SetLineSettings(bitsPerSecond, lineControl);
+    }
+    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
+    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
+    void Close() override
+    {
+        if (line_)
+            line_->Close();
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_;
+    std::string slavePath_;
+    int timeoutSeconds_; // 0: the call's time decides
+    GiveUpWaiting giveUp_;
+    std::unique_ptr<PtyLink> line_;
+};
+
 } // namespace
 
-std::unique_ptr<Link> OpenPtyLink(std::string& error, GiveUpWaiting giveUp)
+std::unique_ptr<Link> OpenPtyLink(int timeoutSeconds, std::string& error, GiveUpWaiting giveUp)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    // The slave made raw from the start: no echo of the door's output back
+    // into the line, no line buffering of it. The setting stays with the pty
+    // after the slave's descriptor closes; the caller opens it anew.
+    termios raw{};
+    cfmakeraw(&raw);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
         error = std::string("cannot make a pty: ") + std::strerror(errno);
-        if (master >= 0)
-            close(master);
         return nullptr;
     }
-    const char* slavePath = ptsname(master);
-    if (slavePath == nullptr) {
-        error = std::string("cannot name the pty: ") + std::strerror(errno);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    std::array<char, PATH_MAX> slavePath{};
+    const int named = ttyname_r(slave, slavePath.data(), slavePath.size());
+    close(slave);
+    if (named != 0) {
+        error = std::string("cannot name the pty: ") + std::strerror(named);
         close(master);
         return nullptr;
     }
-    const std::string path = slavePath;
-    if (!MakeSlaveRaw(path.c_str(), error)) {
-        close(master);
-        return nullptr;
-    }
+    const std::string path = slavePath.data();
     std::fprintf(stderr, "vellamore: COM line on %s\n", path.c_str());
     std::fflush(stderr);
-    if (!WaitForCaller(master, path.c_str(), error, giveUp)) {
-        close(master);
-        return nullptr;
-    }
-    return std::make_unique<PtyLink>(master, path);
+    return std::make_unique<WaitingPty>(master, path, timeoutSeconds, giveUp);
 }

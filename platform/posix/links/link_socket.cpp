@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/posix/links/fd_link.h"
+#include "platform/posix/links/name_lookup.h"
 #include "platform/virtual_pc/links/listening_link.h"
 #include "platform/virtual_pc/links/socket_addresses.h"
 #include "platform/virtual_pc/os/line_signals.h"
@@ -160,10 +161,15 @@ bool IsConnectedStreamSocket(int fd)
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
                                   std::string& error, GiveUpWaiting giveUp)
 {
-    AddressList list;
-    if (!list.Resolve(host, port, false, error, ResolveErrorText))
-        return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    addrinfo* found = nullptr;
+    std::string why;
+    if (!LookUpBefore(host, port, deadline, timeoutSeconds, giveUp, found, why)) {
+        error = CannotResolve(host, port, why);
+        return nullptr;
+    }
+    AddressList list;
+    list.Take(found);
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [deadline, giveUp](int socketFd, const addrinfo& address) {
         return ConnectBefore(socketFd, address, deadline, giveUp);

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <poll.h>
 #include <unistd.h>
 
 #include "base/control_codes.h"
 #include "platform/posix/terminal/charset.h"
+#include "platform/posix/terminal/terminal_view.h"
+#include "platform/virtual_pc/os/end_requests.h"
 #include "platform/virtual_pc/sysop/key_decoder.h"
 
 namespace {
@@ -25,15 +28,48 @@ uint8_t decodedKeys[KeyDecoder::MaxCodes];
 std::size_t decodedCount = 0;
 std::size_t decodedNext = 0;
 
-// 1 when the terminal has a byte within the wait, 0 when it has none, -1
-// when a signal came first.
-int ByteWithin(int milliseconds)
+constexpr long NanosecondsPerMillisecond = 1000000;
+
+// 1 when the keyboard has a byte within the wait (none: no bound), 0 when
+// it has none, -1 when a signal came first.
+int ByteWithin(const timespec* wait, const sigset_t* waitMask)
 {
     pollfd entry{keyboardFd, POLLIN, 0};
-    return poll(&entry, 1, milliseconds);
+    return ppoll(&entry, 1, wait, waitMask);
 }
 
 void OnInterrupt(int) { breakPending.store(true); }
+
+// The signals a waiting read answers: a Ctrl-Break, an end asked for, a
+// hang-up, a resize. They are held from before the flags they set are
+// looked at to the wait itself, which lets them in: one that comes between
+// the look and the wait still wakes the wait instead of waiting for the
+// next key.
+class WakeSignalsHeld {
+public:
+    WakeSignalsHeld()
+    {
+        sigset_t wake;
+        sigemptyset(&wake);
+        for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGWINCH})
+            sigaddset(&wake, signal);
+        sigprocmask(SIG_BLOCK, &wake, &duringWait_);
+    }
+    ~WakeSignalsHeld() { sigprocmask(SIG_SETMASK, &duringWait_, nullptr); }
+    WakeSignalsHeld(const WakeSignalsHeld&) = delete;
+    WakeSignalsHeld& operator=(const WakeSignalsHeld&) = delete;
+
+    const sigset_t* duringWait() const { return &duringWait_; }
+
+private:
+    sigset_t duringWait_;
+};
+
+// What the caller's loop takes before it reads again.
+bool SignalNewsWaits()
+{
+    return breakPending.load() || PendingEndRequest() != EndRequest::None || TerminalViewResizePending();
+}
 
 } // namespace
 
@@ -80,8 +116,12 @@ bool KeyboardKeyWaiting(uint8_t& key)
 
 KeyboardRead KeyboardReadOn(uint8_t& key)
 {
+    const WakeSignalsHeld held;
+    if (SignalNewsWaits())
+        return KeyboardRead::Again;
     if (fromTerminal && decoder.Pending()) {
-        const int ready = ByteWithin(SequenceWaitMilliseconds);
+        const timespec sequenceWait{0, SequenceWaitMilliseconds * NanosecondsPerMillisecond};
+        const int ready = ByteWithin(&sequenceWait, held.duringWait());
         if (ready < 0 && errno == EINTR)
             return KeyboardRead::Again;
         if (ready <= 0) {
@@ -89,6 +129,8 @@ KeyboardRead KeyboardReadOn(uint8_t& key)
             decodedNext = 0;
             return KeyboardRead::Again;
         }
+    } else if (ByteWithin(nullptr, held.duringWait()) < 0) {
+        return KeyboardRead::Again;
     }
     uint8_t byte = 0;
     const ssize_t got = read(keyboardFd, &byte, 1);

@@ -1,20 +1,23 @@
 // Draws the text-mode cell memory on the sysop's terminal: each cell as its
 // code page 437 glyph in the terminal's character set (terminal/charset.h),
-// in the PC's own colours (24-bit SGR, so brown stays brown), redrawing only
-// the cells that changed since the last refresh. Nothing from cell memory
-// reaches the terminal as a raw byte: every character code goes through the
-// glyph table.
+// in the PC's own colours where the terminal has 24-bit colour and the
+// nearest it has where not (terminal/terminal_capabilities.h), redrawing
+// only the cells that changed since the last refresh. Nothing from cell
+// memory reaches the terminal as a raw byte: every character code goes
+// through the glyph table.
 //
 // The view draws on the terminal's normal screen, not the alternate one: as
 // on a PC, what the door showed stays when it ends, with the cursor on the
 // first status row, where the shell's prompt (or a run-time error report)
 // comes; nothing at the end scrolls the terminal.
 //
-// A terminal of 80 x 25 or more shows the PC screen at its top left. A
-// smaller one shows the two status rows at its bottom and above them as
-// many rows of the work window as fit, a run of rows that holds the
-// cursor's row and moves only when the cursor leaves it; columns past the
-// terminal's right edge are cut. A resize redraws at the new size.
+// A terminal of 80 x 25 or more shows the PC screen at its top left. One of
+// fewer rows shows the two status rows at its bottom and above them as many
+// rows of the work window as fit, a run of rows that holds the cursor's row
+// and moves only when the cursor leaves it. Columns past a narrower
+// terminal's right edge are cut, but the status rows keep their figures:
+// the caller's name, Time On and Time Left come first (StatusPlace). A
+// resize redraws at the new size.
 #include "platform/posix/terminal/terminal_view.h"
 #include "platform/virtual_pc/os/sysop_console.h"
 
@@ -22,89 +25,71 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "base/control_codes.h"
-#include "base/text_attribute.h"
-#include "platform/virtual_pc/pc/video_memory.h"
 #include "platform/posix/terminal/charset.h"
 #include "platform/posix/terminal/terminal.h"
+#include "platform/virtual_pc/pc/video_memory.h"
 #include "platform/text_screen.h"
 
 namespace {
 
-constexpr char ClearAndHome[] = "\x1b[0m\x1b[2J\x1b[H";
-constexpr char HideTerminalCursor[] = "\x1b[?25l";
-constexpr char ShowTerminalCursor[] = "\x1b[?25h";
-
-constexpr int NoPosition = -1;
 // The door keeps the bottom two rows for its status line; above them is
 // the work window.
 constexpr int StatusRows = 2;
 constexpr int WorkRows = ScreenRows - StatusRows;
 
-struct Rgb {
-    int red, green, blue;
+// The status rows' right-hand figures, Time On over Time Left, stand in
+// columns 66 to 79 (from 0: 65 to 78); with the column after them, the
+// figure field is 15 cells wide.
+constexpr int FigureFirstColumn = 65;
+constexpr int FigureCells = ScreenColumns - FigureFirstColumn;
+// From this width down, both figures no longer fit beside the name on the
+// first status row with the second row's items (up to the rate text, which
+// ends at column 58) whole below: each figure then ends its own row.
+constexpr int FiguresTogetherWidth = 60;
+
+struct Position {
+    int row = -1, column = -1;
+    bool operator==(const Position&) const = default;
+};
+constexpr Position Nowhere{};
+constexpr int NoAttribute = -1;
+
+// How the status rows are shown.
+enum class StatusLayout : uint8_t {
+    AsOnThePc,        // 80 columns or more
+    FiguresTogether,  // the name, then Time On and Time Left at the right edge; row 25's items below
+    FiguresAtRowEnds, // each row's left part, then its figure at the right edge
 };
 
-// The PC's sixteen text colours (brown at #AA5500, not dark yellow).
-constexpr std::array<Rgb, 16> Palette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-
-std::string ColourSgr(uint8_t attribute)
-{
-    const Rgb& foreground = Palette[attribute & TextAttribute::ForegroundBrightBits];
-    const Rgb& background = Palette[(attribute & TextAttribute::BackgroundBits) >> TextAttribute::BackgroundShift];
-    std::string text = "\x1b[0;38;2;" + std::to_string(foreground.red) + ";" + std::to_string(foreground.green) + ";" +
-                       std::to_string(foreground.blue) + ";48;2;" + std::to_string(background.red) + ";" +
-                       std::to_string(background.green) + ";" + std::to_string(background.blue);
-    if ((attribute & TextAttribute::BlinkBit) != 0)
-        text += ";5";
-    text += "m";
-    return text;
-}
+// Which terminal row shows each PC row, and how the columns are shown.
+struct Layout {
+    int terminalRows = ScreenRows;
+    int terminalColumns = ScreenColumns;
+    int workShown = WorkRows; // work window rows that fit
+    int workTop = 0;          // the first of them
+    StatusLayout status = StatusLayout::AsOnThePc;
+};
 
 struct Tables {
     std::array<std::string, 256> glyphs;
-    std::array<std::string, 256> colours;
-};
-
-Tables tables;
-
-void BuildTables()
-{
-    tables = [] {
-        Tables built;
-        for (int code = 0; code < 256; ++code) {
-            built.glyphs[code] = CharsetGlyph(static_cast<uint8_t>(code));
-            built.colours[code] = ColourSgr(static_cast<uint8_t>(code));
-        }
-        return built;
-    }();
-}
-
-// Which terminal row shows each PC row, and how many columns fit.
-struct Layout {
-    int terminalRows = ScreenRows;
-    int columns = ScreenColumns;
-    int workShown = WorkRows;  // work window rows that fit
-    int workTop = 0;           // the first of them
+    std::array<std::string, 256> attributes;
 };
 
 struct View {
     int fd = -1;
+    TerminalCapabilities terminal;
+    Tables tables;
     Layout layout;
     std::array<uint16_t, ScreenCells> shown{};
     bool redrawAll = true;
-    int colour = NoPosition;           // attribute of the last SGR written; none yet
-    int terminalPosition = NoPosition; // cell the terminal's cursor is on; unknown
+    int attribute = NoAttribute;       // of the last attribute sequence written
+    Position terminalCursor = Nowhere; // where the terminal's cursor is; unknown
     bool cursorShown = false;
     std::string out;
 };
@@ -114,23 +99,65 @@ View view;
 volatile sig_atomic_t resized = 0;
 // Written on a crash or fatal signal too (terminal.h): plain colours, the
 // cursor shown, on column 1 of the row that shows PC row 24.
-std::array<char, 48> restoreText{};
+std::array<char, 256> restoreText{};
 std::size_t restoreLength = 0;
 
 void NoteResize(int) { resized = 1; }
 
-// The terminal row (0-based) that shows PC row `row`, or NoPosition.
+void BuildTables()
+{
+    for (int code = 0; code < 256; ++code) {
+        view.tables.glyphs[code] = CharsetGlyph(static_cast<uint8_t>(code));
+        view.tables.attributes[code] = AttributeSequence(view.terminal, static_cast<uint8_t>(code));
+    }
+}
+
+// The terminal row (from 0) that shows PC row `row`, or -1.
 int TerminalRow(const Layout& layout, int row)
 {
     if (layout.terminalRows >= ScreenRows)
         return row;
     if (row >= WorkRows) {
         const int shown = layout.terminalRows - (ScreenRows - row);
-        return shown >= 0 ? shown : NoPosition;
+        return shown >= 0 ? shown : Nowhere.row;
     }
     if (row < layout.workTop || row >= layout.workTop + layout.workShown)
-        return NoPosition;
+        return Nowhere.row;
     return row - layout.workTop;
+}
+
+// A status row's cell on a terminal narrower than the PC: which status row
+// (0 or 1) and column show it, or none.
+Position StatusPlace(const Layout& layout, int statusRow, int column)
+{
+    const int width = layout.terminalColumns;
+    const bool figure = column >= FigureFirstColumn;
+    const int figureColumn = column - FigureFirstColumn;
+    if (layout.status == StatusLayout::FiguresTogether) {
+        if (figure)
+            return {0, width - FigureCells * (StatusRows - statusRow) + figureColumn};
+        if (statusRow == 0)
+            return {0, column < width - StatusRows * FigureCells ? column : Nowhere.column};
+        return {1, column};
+    }
+    if (figure)
+        return {statusRow, width - FigureCells + figureColumn};
+    return {statusRow, column < width - FigureCells ? column : Nowhere.column};
+}
+
+// The terminal cell that shows PC cell `cell`, or Nowhere.
+Position Place(const Layout& layout, int cell)
+{
+    const int row = cell / ScreenColumns;
+    const int column = cell % ScreenColumns;
+    Position place{TerminalRow(layout, row), column};
+    if (row >= WorkRows && layout.status != StatusLayout::AsOnThePc) {
+        const Position status = StatusPlace(layout, row - WorkRows, column);
+        place = {TerminalRow(layout, WorkRows + status.row), status.column};
+    }
+    if (place.row < 0 || place.column < 0 || place.column >= layout.terminalColumns)
+        return Nowhere;
+    return place;
 }
 
 void ReadTerminalSize(Layout& layout)
@@ -142,20 +169,24 @@ void ReadTerminalSize(Layout& layout)
         size.ws_col = ScreenColumns;
     }
     layout.terminalRows = size.ws_row;
-    layout.columns = size.ws_col < ScreenColumns ? size.ws_col : ScreenColumns;
+    layout.terminalColumns = size.ws_col;
     layout.workShown = layout.terminalRows >= ScreenRows ? WorkRows
                        : layout.terminalRows > StatusRows ? layout.terminalRows - StatusRows
                                                           : 0;
     if (layout.workTop + layout.workShown > WorkRows)
         layout.workTop = WorkRows - layout.workShown;
+    layout.status = layout.terminalColumns >= ScreenColumns       ? StatusLayout::AsOnThePc
+                    : layout.terminalColumns >= FiguresTogetherWidth ? StatusLayout::FiguresTogether
+                                                                     : StatusLayout::FiguresAtRowEnds;
 }
 
 void SetRestoreText(const Layout& layout)
 {
     const int row = TerminalRow(layout, WorkRows);
-    const int length = std::snprintf(restoreText.data(), restoreText.size(), "\x1b[0m%s\x1b[%d;1H", ShowTerminalCursor,
-                                     (row == NoPosition ? layout.terminalRows - 1 : row) + 1);
-    restoreLength = static_cast<std::size_t>(length);
+    const std::string text = view.terminal.plain + view.terminal.showCursor +
+                             CursorAddressSequence(view.terminal, row < 0 ? layout.terminalRows - 1 : row, 0);
+    restoreLength = text.size() < restoreText.size() ? text.size() : 0;
+    std::memcpy(restoreText.data(), text.data(), restoreLength);
     TerminalSetRestoreText(restoreText.data(), restoreLength);
 }
 
@@ -188,104 +219,84 @@ void WriteAll(const char* bytes, std::size_t count)
     }
 }
 
-// To the terminal cell that shows `cell`, which is in view.
-void MoveTerminalCursor(int cell)
+void MoveTerminalCursor(Position place)
 {
-    view.out += "\x1b[" + std::to_string(TerminalRow(view.layout, cell / ScreenColumns) + 1) + ";" +
-                std::to_string(cell % ScreenColumns + 1) + "H";
-    view.terminalPosition = cell;
-}
-
-bool InView(int cell)
-{
-    return cell % ScreenColumns < view.layout.columns && TerminalRow(view.layout, cell / ScreenColumns) != NoPosition;
+    view.out += CursorAddressSequence(view.terminal, place.row, place.column);
+    view.terminalCursor = place;
 }
 
 void HideWhileDrawing()
 {
     if (!view.cursorShown)
         return;
-    view.out += HideTerminalCursor;
+    view.out += view.terminal.hideCursor;
     view.cursorShown = false;
 }
 
 void DrawCell(int cell, uint16_t content)
 {
     view.shown[static_cast<std::size_t>(cell)] = content;
-    if (!InView(cell))
+    const Position place = Place(view.layout, cell);
+    if (place == Nowhere)
         return;
     const uint8_t ch = CellCharacter(content);
     const uint8_t attribute = CellAttribute(content);
     HideWhileDrawing();
-    if (view.terminalPosition != cell)
-        MoveTerminalCursor(cell);
-    if (view.colour != attribute) {
-        view.out += tables.colours[attribute];
-        view.colour = attribute;
+    if (view.terminalCursor != place)
+        MoveTerminalCursor(place);
+    if (view.attribute != attribute) {
+        view.out += view.tables.attributes[attribute];
+        view.attribute = attribute;
     }
-    view.out += tables.glyphs[ch];
+    view.out += view.tables.glyphs[ch];
     // After the last column the terminal's cursor waits to wrap; place it anew.
-    view.terminalPosition = (cell % ScreenColumns == view.layout.columns - 1) ? NoPosition : cell + 1;
+    view.terminalCursor =
+        place.column + 1 < view.layout.terminalColumns ? Position{place.row, place.column + 1} : Nowhere;
 }
 
 void PlaceCursor(const VideoState& video)
 {
     const bool visible = (video.cursorShape & CursorHiddenShape) == 0;
-    if (!visible) {
+    const Position place = Place(view.layout, video.cursorRow * ScreenColumns + video.cursorColumn);
+    if (!visible || place == Nowhere) {
         HideWhileDrawing();
         return;
     }
-    const int cell = video.cursorRow * ScreenColumns + video.cursorColumn;
-    if (!InView(cell)) {
-        HideWhileDrawing();
-        return;
-    }
-    if (view.terminalPosition != cell)
-        MoveTerminalCursor(cell);
+    if (view.terminalCursor != place)
+        MoveTerminalCursor(place);
     if (!view.cursorShown) {
-        view.out += ShowTerminalCursor;
+        view.out += view.terminal.showCursor;
         view.cursorShown = true;
     }
 }
 
-} // namespace
-
-void TerminalViewStart(int fd)
+void ClearTerminal()
 {
-    view = View{};
-    view.fd = fd;
-    BuildTables();
-    ReadTerminalSize(view.layout);
-    SetRestoreText(view.layout);
-    struct sigaction action{};
-    action.sa_handler = NoteResize;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a waiting read returns, and the view redraws
-    sigaction(SIGWINCH, &action, nullptr);
-    resized = 0;
-    view.out = std::string(ClearAndHome) + HideTerminalCursor;
-    WriteAll(view.out.data(), view.out.size());
-    view.out.clear();
+    view.out += view.terminal.plain + view.terminal.clearScreen;
+    view.attribute = NoAttribute;
+    view.terminalCursor = Nowhere;
 }
 
-bool TerminalViewShowing() { return view.fd >= 0; }
-
-void TerminalViewRefresh()
+// The terminal's size now differs from the one the layout was made for.
+bool SizeChanged(const Layout& layout)
 {
-    if (view.fd < 0)
-        return;
+    Layout now = layout;
+    ReadTerminalSize(now);
+    return now.terminalRows != layout.terminalRows || now.terminalColumns != layout.terminalColumns;
+}
+
+void Draw()
+{
     const VideoState& video = VideoMemoryState();
     if (resized != 0) {
         resized = 0;
         ReadTerminalSize(view.layout);
         SetRestoreText(view.layout);
-        view.out += ClearAndHome;
-        view.colour = NoPosition;
-        view.terminalPosition = NoPosition;
+        ClearTerminal();
         view.redrawAll = true;
     }
     if (FollowCursor(view.layout, video.cursorRow)) {
-        view.terminalPosition = NoPosition;
+        view.terminalCursor = Nowhere;
         view.redrawAll = true;
     }
     for (int cell = 0; cell < ScreenCells; ++cell)
@@ -296,6 +307,47 @@ void TerminalViewRefresh()
     WriteAll(view.out.data(), view.out.size());
     view.out.clear();
 }
+
+} // namespace
+
+void TerminalViewStart(int fd, const TerminalCapabilities& terminal)
+{
+    view = View{};
+    view.fd = fd;
+    view.terminal = terminal;
+    BuildTables();
+    ReadTerminalSize(view.layout);
+    SetRestoreText(view.layout);
+    struct sigaction action{};
+    action.sa_handler = NoteResize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a waiting read returns, and the view redraws
+    sigaction(SIGWINCH, &action, nullptr);
+    resized = 0;
+    ClearTerminal();
+    view.out += view.terminal.hideCursor;
+    WriteAll(view.out.data(), view.out.size());
+    view.out.clear();
+}
+
+bool TerminalViewShowing() { return view.fd >= 0; }
+
+void TerminalViewRefresh()
+{
+    if (view.fd < 0)
+        return;
+    // Resizes that come close together may have changed the size again
+    // while the view drew (their signals taken as one): it draws again
+    // until the size it drew at is the terminal's.
+    for (;;) {
+        Draw();
+        if (resized == 0 && !SizeChanged(view.layout))
+            return;
+        resized = 1;
+    }
+}
+
+bool TerminalViewResizePending() { return view.fd >= 0 && resized != 0; }
 
 void TerminalViewUpdate()
 {

@@ -131,14 +131,14 @@ bool ReadOptions(const std::string& setting, std::string& base, LinkOptions& opt
 std::unique_ptr<Link> OpenBaseLink(const std::string& setting, const std::string& base, const LinkOptions& options,
                                    std::string& error, GiveUpWaiting giveUp)
 {
-    if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix) && !StartsWith(base, ListenPrefix))
-        return Refuse(setting, ",timeout= goes only after a link that waits (tcp:, listen:)", error);
+    if (options.timeoutSeconds != 0 && !StartsWith(base, TcpPrefix) && !StartsWith(base, ListenPrefix) && base != "pty")
+        return Refuse(setting, ",timeout= goes only after a link that waits (tcp:, listen:, pty)", error);
     std::unique_ptr<Link> link;
     std::string rest;
     if (base == "stdio") {
         link = OpenStdioLink(error);
     } else if (base == "pty") {
-        link = OpenPtyLink(error, giveUp);
+        link = OpenPtyLink(options.timeoutSeconds, error, giveUp);
     } else if (TakePrefix(base, TcpPrefix, rest)) {
         std::string host, port;
         if (!SplitHostPort(rest, host, port))

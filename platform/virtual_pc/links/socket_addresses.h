@@ -44,6 +44,14 @@ public:
         return false;
     }
 
+    // Takes over the addresses a lookup of its own found, to free them.
+    void Take(AddressInfo* found)
+    {
+        if (first_ != nullptr)
+            freeaddrinfo(first_);
+        first_ = found;
+    }
+
     const AddressInfo* First() const { return first_; }
 
 private:

@@ -25,6 +25,7 @@ uint16_t DriveSeekEnd(FileHandle handle, uint32_t& length);
 uint16_t DriveClose(FileHandle handle);
 uint16_t DriveErase(const String& name);
 uint16_t DriveRename(const String& from, const String& to);
+uint16_t DriveSettleAside(const String& name, AsideCopy what);
 
 // Appends `line` to the file at the system's `path` in one write, so that
 // lines of runs that end at once never mix; false with `error` set when it

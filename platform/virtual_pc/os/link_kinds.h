@@ -27,9 +27,10 @@ std::unique_ptr<Link> OpenListeningLink(const std::string& host, const std::stri
 std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error);
 // Standard input and standard output of the process.
 std::unique_ptr<Link> OpenStdioLink(std::string& error);
-// A new pseudo-terminal; its slave's path goes to standard error, and the
-// link waits for a caller to open it; gives up when `giveUp` says so.
-std::unique_ptr<Link> OpenPtyLink(std::string& error, GiveUpWaiting giveUp);
+// A new pseudo-terminal; its slave's path goes to standard error. The link
+// waits for a caller to open it in WaitForCaller, at most `timeoutSeconds`
+// (0: the call's time), or until `giveUp` says so.
+std::unique_ptr<Link> OpenPtyLink(int timeoutSeconds, std::string& error, GiveUpWaiting giveUp);
 // A serial device through termios.
 std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error);
 // The caller's connected stream socket `fd` that the BBS handed down, with

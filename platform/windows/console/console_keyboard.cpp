@@ -83,6 +83,7 @@ KeyboardRead ReadConsoleKey(uint8_t& key)
 // Linux writes it) or in CR LF (as Windows does), and DEL is a backspace.
 KeyboardRead ReadInputByte(uint8_t& key)
 {
+    inputReader->ReadFromNowOn();
     if (inputReader->Take(&key, 1) == 0) {
         if (inputReader->Ended())
             return KeyboardRead::EndOfInput;
@@ -119,7 +120,11 @@ void KeyboardChooseSource(bool inputIsFree)
     if (!inputIsFree)
         return;
     source = KeyboardSource::Input;
-    inputReader = std::make_unique<PipeReader>(input);
+    // Standard input is read from the first key the door asks for on, not
+    // before: what a BBS or a script has written there waits in the pipe
+    // until the door waits for it. The thread is made now, at the start, so
+    // that none is being made when a Ctrl-C comes.
+    inputReader = std::make_unique<PipeReader>(input, false);
 }
 
 bool KeyboardPresent() { return source != KeyboardSource::None; }

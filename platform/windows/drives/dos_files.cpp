@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/virtual_pc/drives/dos_handle_table.h"
 #include "platform/virtual_pc/drives/dos_transfer.h"
@@ -98,9 +101,11 @@ void PlaceNewFile(WindowsName& file)
 // new one into its place while another door may still read the old one.
 // The file is first renamed to a name of its own beside it and erased
 // there, so that its name is free at once, as DOS and Linux leave it.
+const wchar_t* const AsideEnding = L".del";
+
 DWORD EraseFreeingTheName(const std::wstring& path)
 {
-    const std::wstring away = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".del";
+    const std::wstring away = path + L"." + std::to_wstring(GetCurrentProcessId()) + AsideEnding;
     if (!MoveFileExW(path.c_str(), away.c_str(), 0))
         return DeleteFileW(path.c_str()) ? ERROR_SUCCESS : GetLastError();
     if (DeleteFileW(away.c_str()))
@@ -108,6 +113,29 @@ DWORD EraseFreeingTheName(const std::wstring& path)
     const DWORD error = GetLastError();
     MoveFileExW(away.c_str(), path.c_str(), 0);
     return error;
+}
+
+// The names that EraseFreeingTheName gives `path`'s file aside, of any
+// program that was ended between its two steps.
+std::vector<std::wstring> AsideCopies(const std::wstring& path)
+{
+    std::vector<std::wstring> copies;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((path + L".*" + AsideEnding).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return copies;
+    const std::wstring directory = DirectoryOf(path);
+    do {
+        const std::wstring name = found.cFileName;
+        const std::wstring stem = name.substr(0, name.size() - std::wcslen(AsideEnding));
+        const std::size_t dot = stem.find_last_of(L'.');
+        const bool ownName = dot != std::wstring::npos && dot + 1 < stem.size() &&
+                             stem.find_first_not_of(L"0123456789", dot + 1) == std::wstring::npos;
+        if (ownName && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            copies.push_back(directory + L"\\" + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return copies;
 }
 
 // The disk took what it could; DOS reports this as a short count, not an error.
@@ -255,5 +283,26 @@ uint16_t DriveRename(const String& from, const String& to)
         return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
     // The renamed file's directory is let go once the new name is on the disk.
     ReleaseDirectoryOf(source.path);
+    return DosError::None;
+}
+
+uint16_t DriveSettleAside(const String& name, AsideCopy what)
+{
+    const WindowsName file = ResolveDosName(name);
+    if (file.error != 0)
+        return file.error;
+    const std::vector<std::wstring> copies = AsideCopies(file.path);
+    if (copies.empty())
+        return DosError::FileNotFound;
+    if (what == AsideCopy::PutBack) {
+        if (file.exists)
+            return DosError::AccessDenied;
+        if (!MoveFileExW(copies.front().c_str(), file.path.c_str(), MOVEFILE_WRITE_THROUGH))
+            return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
+        return DosError::None;
+    }
+    for (const std::wstring& copy : copies)
+        if (!DeleteFileW(copy.c_str()))
+            return DosErrorFromWindows(GetLastError(), WindowsOperation::Name);
     return DosError::None;
 }

@@ -55,7 +55,6 @@ void NoteCallerSocketForCheck(int, bool) {}
 
 void StartSystem()
 {
-    InstallConsoleControlHandler();
     StartTimerResolution();
     StartWinSock();
     SetUpConsole();

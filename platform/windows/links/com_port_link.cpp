@@ -104,7 +104,7 @@ std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error)
     return std::make_unique<ComPortLink>(port);
 }
 
-std::unique_ptr<Link> OpenPtyLink(std::string& error, GiveUpWaiting)
+std::unique_ptr<Link> OpenPtyLink(int, std::string& error, GiveUpWaiting)
 {
     error = "Windows has no pseudo-terminals; use a COM port (tty:COM3), a socket or stdio";
     return nullptr;

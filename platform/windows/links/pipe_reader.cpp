@@ -15,6 +15,7 @@ struct PipeReader::Shared {
     std::string waiting;
     bool ended = false;
     bool abandoned = false;
+    bool reading = true;
 
     ~Shared() { CloseHandle(event); }
 };
@@ -28,6 +29,12 @@ constexpr std::size_t ReadSize = 512;
 void ReadOn(const std::shared_ptr<PipeReader::Shared>& shared)
 {
     char bytes[ReadSize];
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->room.wait(lock, [&] { return shared->abandoned || shared->reading; });
+        if (shared->abandoned)
+            return;
+    }
     for (;;) {
         DWORD got = 0;
         const bool read = ReadFile(shared->input, bytes, sizeof bytes, &got, nullptr) && got > 0;
@@ -47,10 +54,18 @@ void ReadOn(const std::shared_ptr<PipeReader::Shared>& shared)
 
 } // namespace
 
-PipeReader::PipeReader(HANDLE input) : shared_(std::make_shared<Shared>())
+PipeReader::PipeReader(HANDLE input, bool readAtOnce) : shared_(std::make_shared<Shared>())
 {
     shared_->input = input;
+    shared_->reading = readAtOnce;
     std::thread(ReadOn, shared_).detach();
+}
+
+void PipeReader::ReadFromNowOn()
+{
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->reading = true;
+    shared_->room.notify_all();
 }
 
 PipeReader::~PipeReader()

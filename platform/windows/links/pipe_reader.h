@@ -15,11 +15,15 @@ public:
     // At most this much read ahead; the thread waits for room beyond it.
     static constexpr std::size_t ReadAheadLimit = 4096;
 
-    explicit PipeReader(HANDLE input);
+    // The thread starts at once; with `readAtOnce` false it reads nothing
+    // until ReadFromNowOn.
+    explicit PipeReader(HANDLE input, bool readAtOnce = true);
     ~PipeReader();
     PipeReader(const PipeReader&) = delete;
     PipeReader& operator=(const PipeReader&) = delete;
 
+    // Lets a reader made to wait read from now on.
+    void ReadFromNowOn();
     // Up to `max` bytes that were read, without waiting.
     std::size_t Take(uint8_t* buffer, std::size_t max);
     // The input has ended and every byte of it was taken.
