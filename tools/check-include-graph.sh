@@ -7,7 +7,8 @@
 #
 # It also keeps the platform's rooms apart. The virtual PC
 # (platform/virtual_pc/) takes only the C++ library's headers, never a
-# system's, and reaches its operating system through its interface
+# system's (and <getopt.h>, whose getopt_long the C libraries of every
+# system it is built for have alike), and reaches its operating system through its interface
 # (platform/virtual_pc/os/), never into a system room; the two system rooms
 # (platform/posix/, platform/windows/) never include each other; no room
 # includes the virtual PC's top, where the face files are; a platform
@@ -112,7 +113,7 @@ if [ -d "$vpc" ]; then
   while IFS=: read -r file header; do
     fail "the virtual PC takes only the C++ library's headers: $file includes <$header>"
   done < <(grep -r -H -o '^#include <[^>]*\(\.h\|/\)[^>]*>' "$vpc" --include='*.h' --include='*.cpp' 2>/dev/null |
-    sed 's/#include <\(.*\)>/\1/')
+    sed 's/#include <\(.*\)>/\1/' | grep -v ':getopt\.h$')
 fi
 
 [ "$status" -eq 0 ] && echo "The folder includes run one way."

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <regex>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +45,15 @@ std::vector<std::string> BuildEnvironment(const ProgramRun& run)
     for (const auto& [name, value] : environment)
         result.push_back(name + "=" + value);
     return result;
+}
+
+// The dynamic loader's note that faketime's 64-bit library cannot go into
+// a 32-bit process (one of Wine's own, started as a cold Wine server
+// starts): the loader's, not the program's, on standard error.
+std::string WithoutLoaderNotes(const std::string& text)
+{
+    static const std::regex note(R"(ERROR: ld\.so: object '[^']*' from LD_PRELOAD cannot be preloaded[^\n]*\n)");
+    return std::regex_replace(text, note, "");
 }
 
 } // namespace
@@ -230,6 +240,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
         close(log);
         unlink(logPath.c_str());
     }
+    result.standardError = WithoutLoaderNotes(result.standardError);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (WIFSIGNALED(status) && !result.timedOut)
         result.endingSignal = WTERMSIG(status);

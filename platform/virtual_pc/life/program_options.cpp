@@ -6,7 +6,7 @@
 
 #include "base/exit_codes.h"
 #include "base/program_version.h"
-#include "platform/virtual_pc/os/command_line.h"
+#include "platform/virtual_pc/life/command_line.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The options of the command line, taken as Linux tools take them
-// (getopt_long, through os/command_line.h): --help or -h, --version or -V,
+// (getopt_long, through life/command_line.h): --help or -h, --version or -V,
 // --check, and "--" before a configuration file whose name starts with "-".
 // The options come before the configuration file; what follows it is the
 // door's own arguments (/L, or an IRQ, which may be "-1"), as the DOS

@@ -1,5 +1,6 @@
-// The options through glibc's getopt_long.
-#include "platform/virtual_pc/os/command_line.h"
+// The options through the C library's getopt_long, which glibc and
+// mingw-w64 have alike.
+#include "platform/virtual_pc/life/command_line.h"
 
 #include <getopt.h>
 #include <string>

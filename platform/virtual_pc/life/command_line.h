@@ -1,8 +1,7 @@
 #pragma once
-// The command line's options as the system's C library reads them:
-// getopt_long, which glibc and mingw-w64's C library both have, for the
-// reading of life/program_options.h. Each system room defines
-// NextProgramOption.
+// The command line's options as the C library reads them: getopt_long,
+// which glibc and mingw-w64's C library both have, for the reading of
+// life/program_options.h.
 #include <cstdint>
 
 // An option there is: its long name and the value that stands for it, which
