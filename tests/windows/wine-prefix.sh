@@ -23,7 +23,7 @@ case $action in
     # Windows in it, and Wine's own late install of that stalls the first
     # 32-bit program: such a prefix is made anew.
     if [ "${3:-win64}" = win64 ] && [ -f "$WINEPREFIX/system.reg" ] && [ -e /usr/lib/wine/wine ] &&
-       [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+       [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
       "$server" --kill 2>/dev/null || true
       rm -rf "$WINEPREFIX"
     fi
