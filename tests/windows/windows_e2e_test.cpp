@@ -490,6 +490,20 @@ std::vector<DoorCase> WindowsCases()
     return cases;
 }
 
+// The case on Wine. 64-bit Wine itself now and then ends a process that
+// takes a SIGINT with SIGKILL, after the door has shown its prompt and with
+// its control handler in place (about one run in ten of the Ctrl-C case,
+// never seen under 32-bit Wine, never a door's own end): such a run says
+// nothing of the door and is made again, a few times at most.
+CaseRun RunOnWine(const DoorCase& c)
+{
+    constexpr int Attempts = 3;
+    CaseRun run = RunDoorCase(c, WineDoorRun);
+    for (int attempt = 1; attempt < Attempts && run.endingSignal == SIGKILL && !run.timedOut; ++attempt)
+        run = RunDoorCase(c, WineDoorRun);
+    return run;
+}
+
 class WindowsAndLinux : public ::testing::TestWithParam<DoorCase> {};
 
 TEST_P(WindowsAndLinux, GiveTheSameRun)
@@ -500,7 +514,7 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
             return tree.Run(arguments);
         });
     });
-    const CaseRun windows = RunDoorCase(c, WineDoorRun);
+    const CaseRun windows = RunOnWine(c);
     const CaseRun linux = linuxRun.get();
 
     EXPECT_EQ(linux.exitCode, c.exitCode) << HowItEnded(linux) << linux.log;
