@@ -41,13 +41,15 @@ public:
     HandleLink(const HandleLink&) = delete;
     HandleLink& operator=(const HandleLink&) = delete;
 
+    // The read under way: its bytes, and its event as the wait.
     std::size_t Receive(uint8_t* buffer, std::size_t max) override;
+    int WaitDescriptor() const override;
+    // The write under way and the batch behind it, and its event.
     void Send(uint8_t byte) override;
     void Flush() override;
-    bool CarrierDetect() override;
-    bool ClearToSend() override;
-    int WaitDescriptor() const override;
     int WriteWaitDescriptor() const override;
+    bool ClearToSend() override;
+    bool CarrierDetect() override;
     void Close() override;
 
 protected:
