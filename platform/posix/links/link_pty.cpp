@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/posix/links/fd_link.h"
+#include "platform/virtual_pc/links/listening_link.h"
 #include "platform/virtual_pc/os/line_signals.h"
 #include "platform/virtual_pc/os/link_kinds.h"
 
@@ -82,67 +83,31 @@ bool CallerCameBefore(int master, std::chrono::steady_clock::time_point deadline
     }
 }
 
-// A pty whose caller has not opened it yet: as a listening line, it has no
-// carrier until the door waits for him, and then waits at most its own
-// time-out or the call's time. A pty nobody opened stays without carrier,
-// and the door ends as when a caller hangs up.
-class WaitingPty : public Link {
+// A pty whose caller has not opened it yet waits for him as a listening
+// line does (virtual_pc/links/listening_link.h): no carrier until the door
+// waits, then at most its own time-out or the call's time. A pty nobody
+// opened stays without carrier, and the door ends as when a caller hangs up.
+class PtyListener : public CallerListener {
 public:
-    WaitingPty(int master, std::string slavePath, int timeoutSeconds, GiveUpWaiting giveUp)
-        : master_(master), slavePath_(std::move(slavePath)), timeoutSeconds_(timeoutSeconds), giveUp_(giveUp)
+    PtyListener(int master, std::string slavePath) : master_(master), slavePath_(std::move(slavePath)) {}
+    ~PtyListener() override
     {
-    }
-    ~WaitingPty() override { Close(); }
-
-    bool WaitForCaller(uint32_t callSeconds) override
-    {
-        if (master_ < 0)
-            return line_ != nullptr;
-        const uint32_t seconds = timeoutSeconds_ != 0 ? static_cast<uint32_t>(timeoutSeconds_) : callSeconds;
-        const int master = std::exchange(master_, -1);
-        if (CallerCameBefore(master, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), giveUp_))
-            line_ = std::make_unique<PtyLink>(master, slavePath_);
-        else
-            close(master);
-        return line_ != nullptr;
-    }
-
-    std::size_t Receive(uint8_t* buffer, std::size_t max) override { return line_ ? line_->Receive(buffer, max) : 0; }
-    // Bytes for a caller who never came are dropped at once.
-    void Send(uint8_t byte) override
-    {
-        if (line_)
-            line_->Send(byte);
-    }
-    void Flush() override
-    {
-        if (line_)
-            line_->Flush();
-    }
-    bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
-    bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
-    void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
-    {
-        if (line_)
-            line_->SetLineSettings(bitsPerSecond, lineControl);
-    }
-    int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
-    int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
-    void Close() override
-    {
-        if (line_)
-            line_->Close();
         if (master_ >= 0)
             close(master_);
-        master_ = -1;
+    }
+
+    std::unique_ptr<Link> AcceptBefore(uint32_t seconds, GiveUpWaiting giveUp) override
+    {
+        const int master = std::exchange(master_, -1);
+        if (CallerCameBefore(master, std::chrono::steady_clock::now() + std::chrono::seconds(seconds), giveUp))
+            return std::make_unique<PtyLink>(master, slavePath_);
+        close(master);
+        return nullptr;
     }
 
 private:
     int master_;
     std::string slavePath_;
-    int timeoutSeconds_; // 0: the call's time decides
-    GiveUpWaiting giveUp_;
-    std::unique_ptr<PtyLink> line_;
 };
 
 } // namespace
@@ -171,5 +136,5 @@ std::unique_ptr<Link> OpenPtyLink(int timeoutSeconds, std::string& error, GiveUp
     const std::string path = slavePath.data();
     std::fprintf(stderr, "vellamore: COM line on %s\n", path.c_str());
     std::fflush(stderr);
-    return std::make_unique<WaitingPty>(master, path, timeoutSeconds, giveUp);
+    return MakeListeningLink(std::make_unique<PtyListener>(master, path), timeoutSeconds, giveUp);
 }

@@ -38,6 +38,11 @@ public:
     }
     bool CarrierDetect() override { return line_ && line_->CarrierDetect(); }
     bool ClearToSend() override { return !line_ || line_->ClearToSend(); }
+    void SetLineSettings(uint32_t bitsPerSecond, uint8_t lineControl) override
+    {
+        if (line_)
+            line_->SetLineSettings(bitsPerSecond, lineControl);
+    }
     int WaitDescriptor() const override { return line_ ? line_->WaitDescriptor() : -1; }
     int WriteWaitDescriptor() const override { return line_ ? line_->WriteWaitDescriptor() : -1; }
     void Close() override

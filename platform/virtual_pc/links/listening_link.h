@@ -1,5 +1,6 @@
 #pragma once
-// A socket that listens for one caller, as a link. Until the door waits for
+// A line that waits for one caller (a listening socket, a pty nobody has
+// opened yet), as a link. Until the door waits for
 // him the line has no carrier; once he has come it is his connection, and
 // the listening socket is closed. Where no caller comes within the wait,
 // the line stays without carrier: the door ends as when a caller hangs up.
@@ -8,7 +9,8 @@
 
 #include "platform/virtual_pc/links/open_link.h"
 
-// The system's listening socket, closed when it is destroyed: one owner.
+// The system's listening socket or unopened pty, closed when it is
+// destroyed: one owner.
 class CallerListener {
 public:
     CallerListener() = default;
