@@ -17,6 +17,7 @@
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
+#include "tests/support/flooding_caller.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
 
@@ -42,27 +43,8 @@ long CallPeakKilobytes(std::chrono::seconds flood, std::size_t& sent)
         const int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (line < 0)
             return;
-        std::string received;
+        AnswerRipAndFlood(line, flood, stop, sent);
         char buffer[4096];
-        while (!stop.load() && received.find(RipQuery) == std::string::npos) {
-            pollfd entry{line, POLLIN, 0};
-            if (poll(&entry, 1, 20) > 0) {
-                const ssize_t got = read(line, buffer, sizeof buffer);
-                if (got <= 0)
-                    break;
-                received.append(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        send(line, "R", 1, MSG_NOSIGNAL);
-        // As much as the kernel takes, every 10 ms: far beyond the line's rate.
-        const std::string bytes(64 * 1024, 'x');
-        const auto end = std::chrono::steady_clock::now() + flood;
-        while (!stop.load() && std::chrono::steady_clock::now() < end) {
-            const ssize_t put = send(line, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (put > 0)
-                sent += static_cast<std::size_t>(put);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
         // The door reads on until it ends; the caller stays to the end.
         while (!stop.load() && read(line, buffer, sizeof buffer) > 0) {
         }

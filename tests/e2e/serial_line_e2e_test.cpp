@@ -20,6 +20,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
+#include "tests/support/flooding_caller.h"
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/scripted_caller.h"
@@ -80,27 +81,7 @@ public:
             const int line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (line < 0)
                 return;
-            std::string received;
-            char buffer[4096];
-            while (!stop.load() && received.find(RipQuery) == std::string::npos) {
-                pollfd entry{line, POLLIN, 0};
-                if (poll(&entry, 1, 20) > 0) {
-                    const ssize_t got = read(line, buffer, sizeof buffer);
-                    if (got <= 0)
-                        break;
-                    received.append(buffer, static_cast<std::size_t>(got));
-                }
-            }
-            send(line, "R", 1, MSG_NOSIGNAL);
-            // Far beyond the line's rate: 64 KB every 10 ms, what the kernel takes.
-            const std::string flood(64 * 1024, 'x');
-            const auto end = Clock::now() + FloodLength;
-            while (!stop.load() && Clock::now() < end) {
-                const ssize_t put = send(line, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-                if (put > 0)
-                    sent += static_cast<std::size_t>(put);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            AnswerRipAndFlood(line, FloodLength, stop, sent);
             floodStopped = Clock::now();
             close(line);
         });
