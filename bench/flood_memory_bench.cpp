@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -19,7 +18,6 @@
 #include "tests/support/door_call.h"
 #include "tests/support/flooding_caller.h"
 #include "tests/support/loopback.h"
-#include "tests/support/scripted_caller.h"
 
 namespace {
 
