@@ -123,6 +123,17 @@ def heading(title, underline):
     return ["", "", title.upper() if underline == "=" else title, underline * len(title), ""]
 
 
+# The files every door ZIP holds beside its program and this guide.
+SAMPLE_FILES = """    FILE_ID.DIZ    the description for a file area
+    LICENSE.TXT    the licence (MIT)
+    *.CFG          a sample configuration for each drop-file family:
+                   GAP.CFG (DOOR.SYS), DOOR32.CFG (DOOR32.SYS),
+                   PCB.CFG (PCBOARD.SYS), SF.CFG (SFDOORS.DAT),
+                   RBBS.CFG (DORINFO1.DEF), WC.CFG (CALLINFO.BBS),
+                   TRIBBS.CFG (TRIBBS.SYS), WWIV.CFG (CHAIN.TXT)
+    WC30\\WCWORK\\NODE1\\USERINFO.DAT
+                   a sample Wildcat-style node tree with one node"""
+
 INTRO = {
     "windows": """{opening}
 
@@ -132,15 +143,7 @@ Files in this ZIP:
     RUNDOOR.BAT    the command line for the BBS: finds the door in its own
                    folder and runs it in the node's directory
     VELLAMOR.TXT   this guide
-    FILE_ID.DIZ    the description for a file area
-    LICENSE.TXT    the licence (MIT)
-    *.CFG          a sample configuration for each drop-file family:
-                   GAP.CFG (DOOR.SYS), DOOR32.CFG (DOOR32.SYS),
-                   PCB.CFG (PCBOARD.SYS), SF.CFG (SFDOORS.DAT),
-                   RBBS.CFG (DORINFO1.DEF), WC.CFG (CALLINFO.BBS),
-                   TRIBBS.CFG (TRIBBS.SYS), WWIV.CFG (CHAIN.TXT)
-    WC30\\WCWORK\\NODE1\\USERINFO.DAT
-                   a sample Wildcat-style node tree with one node
+{samples}
 
 INSTALLATION
 
@@ -177,15 +180,7 @@ Files in this ZIP:
 
     VELLAMOR.COM   the door
     VELLAMOR.TXT   this guide
-    FILE_ID.DIZ    the description for a file area
-    LICENSE.TXT    the licence (MIT)
-    *.CFG          a sample configuration for each drop-file family:
-                   GAP.CFG (DOOR.SYS), DOOR32.CFG (DOOR32.SYS),
-                   PCB.CFG (PCBOARD.SYS), SF.CFG (SFDOORS.DAT),
-                   RBBS.CFG (DORINFO1.DEF), WC.CFG (CALLINFO.BBS),
-                   TRIBBS.CFG (TRIBBS.SYS), WWIV.CFG (CHAIN.TXT)
-    WC30\\WCWORK\\NODE1\\USERINFO.DAT
-                   a sample Wildcat-style node tree with one node
+{samples}
 
 INSTALLATION
 
@@ -246,7 +241,7 @@ def guide(platform, readme, version, width):
     out.append("")
     opening = wrap(f"Vellamore {version} for Windows BBSes: the door as a Windows console program for "
                    f"{width}, with everything a sysop needs to set it up.")
-    out.extend(INTRO[platform].format(version=version, opening="\n".join(opening)).splitlines())
+    out.extend(INTRO[platform].format(version=version, opening="\n".join(opening), samples=SAMPLE_FILES).splitlines())
     out += heading("What the door is", "=") + render(section(found, "What the door is"))
     out += heading("The command line and the exit codes", "=") + render(section(found, "How a BBS runs it"))
     out += heading("The configuration file", "=") + render(section(found, "The configuration file"))
