@@ -5,6 +5,7 @@
 #include "base/text_attribute.h"
 #include "door/interrupted_rewrite.h"
 #include "platform/clock.h"
+#include "platform/core_entries.h"
 #include "platform/files.h"
 #include "runtime/program_end.h"
 #include "screen/door_output.h"
@@ -102,14 +103,37 @@ String UserInfoPath(int16_t node)
     return path;
 }
 
+String TempFilePath(int16_t node)
+{
+    String path = NodeDirectory(node);
+    path.Append("\\tnew.dat");
+    return path;
+}
+
+void LookAtNodeFile(NodeFileLook& look)
+{
+    look = NodeFileLook{};
+    TextReader userInfo;
+    look.openError = TextOpen(userInfo, UserInfoPath(DoorInfo.NodeNumber));
+    if (look.openError != 0) {
+        look.rewriteToFinish =
+            look.openError == DosError::FileNotFound && ReadsAsWholeNodeFile(TempFilePath(DoorInfo.NodeNumber));
+        return;
+    }
+    for (uint8_t i = 0; i < LinesBeforeMinutes; ++i)
+        TextReadString(userInfo, look.logonLine);
+    look.minutes = Low16(TextReadNumber(userInfo));
+    look.minutesAreNumber = TextTakeError(userInfo) == 0;
+    (void)TextClose(userInfo);
+}
+
 void GiveTimeBack()
 {
     GiveBackResult = GiveBackFigures{};
     DoorSetColor(Colour::White, Colour::Black);
 
     const String userInfoPath = UserInfoPath(DoorInfo.NodeNumber);
-    String tempPath = NodeDirectory(DoorInfo.NodeNumber);
-    tempPath.Append("\\tnew.dat");
+    const String tempPath = TempFilePath(DoorInfo.NodeNumber);
 
     TextReader userInfo;
     uint16_t openError = TextOpen(userInfo, userInfoPath);

@@ -6,8 +6,10 @@
 
 void GiveTimeBack();
 
-// The DOS name of node `node`'s user-information file.
+// The DOS names of node `node`'s user-information file and of the
+// temporary file its rewrite goes through.
 String UserInfoPath(int16_t node);
+String TempFilePath(int16_t node);
 
 // What the give-back did, for the end's summary of the call.
 struct GiveBackFigures {

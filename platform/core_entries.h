@@ -45,6 +45,19 @@ void SummarizeCall(CallSummary& summary);
 // set-up error ends the program as at a call's start.
 void ReadCallSetUp();
 
+// What the give-back of the call that ReadCallSetUp read would find of its
+// node's file, read as the give-back reads it, with nothing written.
+struct NodeFileLook {
+    uint16_t openError; // the open's DOS error, 0 when the file reads
+    // The file is not found, and the temporary file of a rewrite cut short
+    // reads as whole: the give-back would finish that rewrite first.
+    bool rewriteToFinish;
+    String logonLine;      // line 7
+    int16_t minutes;       // line 8's number
+    bool minutesAreNumber; // line 8 is a number, not a text the give-back refuses
+};
+void LookAtNodeFile(NodeFileLook& look);
+
 // The core's serial interrupt handler, which the entry calls. With 1023 bytes
 // waiting it drops a new byte rather than let the ring read as empty.
 void PortInterrupt();

@@ -251,6 +251,41 @@ TEST(SetUpCheck, AGoodSetUpIsShownWithWhereEachSettingCameFromAndNothingIsTouche
     close(line.dialed);
 }
 
+// A node whose rewrite was cut short between the erase and the rename: a
+// whole TNEW.DAT is the rewrite the door finishes at the next call, no
+// problem; a cut one leaves the node without its file.
+TEST(SetUpCheck, ANodeWhoseRewriteWasCutShortIsShownAsTheDoorWouldFindIt)
+{
+    struct Case {
+        const char* name;
+        std::string temporaryFile;
+        int exitCode;
+        std::string shown;
+    };
+    const std::string whole = JoinCrLf(UserInfo());
+    const std::vector<Case> cases = {
+        {"a whole TNEW.DAT", whole, 0, "the door finishes the rewrite that was cut short first"},
+        {"a TNEW.DAT cut short", whole.substr(0, whole.size() / 2), 1,
+         "Problem: r:\\wc30\\wcwork\\node2\\userinfo.dat is missing: the call would end with run-time error 2"},
+    };
+    for (const Case& c : cases) {
+        BbsTree tree;
+        tree.WriteUserInfo(2, UserInfo());
+        std::filesystem::remove(tree.UserInfoPath(2));
+        WriteFile(tree.NodeDirectory(2) + "/TNEW.DAT", c.temporaryFile);
+        tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+        tree.WriteDropFile("door.sys", Fixture("real-bbs/wwiv-node2/door.sys"));
+        ProgramRun run = CallRun(tree, {"--check", tree.ConfigPath()});
+        run.environment["VELLAMORE_COM1"] = "stdio";
+        const auto before = Snapshot(tree.root());
+        const ProgramResult result = RunVellamore(run);
+
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ":\n" << result.standardOutput;
+        EXPECT_NE(result.standardOutput.find(c.shown), std::string::npos) << c.name << ":\n" << result.standardOutput;
+        EXPECT_EQ(Snapshot(tree.root()), before) << c.name;
+    }
+}
+
 struct BrokenSetUp {
     const char* name;
     std::function<void(BbsTree&, ProgramRun&)> breakIt;

@@ -8,25 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <regex>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/door_info.h"
 #include "platform/core_entries.h"
+#include "platform/file_codes.h"
 #include "platform/posix/drives/dos_names.h"
+#include "platform/posix/terminal/local_keyboard.h"
 #include "platform/virtual_pc/life/program.h"
 #include "platform/virtual_pc/life/run_record.h"
+#include "platform/virtual_pc/os/link_kinds.h"
 #include "platform/virtual_pc/settings/settings.h"
-#include "platform/posix/terminal/local_keyboard.h"
 
 namespace {
 
 constexpr int CallerCom = 1;
 constexpr int ComCount = 4;
-constexpr std::size_t LogonTimeLine = 7;
-constexpr std::size_t MinutesLine = 8;
 constexpr char LocalCheckName[] = "LOCAL CHECK";
 constexpr uint8_t ExitCheckPassed = 0;
 constexpr uint8_t ExitCheckFailed = 1;
@@ -61,10 +58,10 @@ void SaySettings()
     const ProgramSettings& settings = Settings();
     Say("Settings file: " + (settings.file.empty() ? std::string("none") : settings.file));
     Say("Settings:");
-    if (settings.origins.empty())
+    if (settings.given.empty())
         Say("  none");
-    for (const auto& [name, origin] : settings.origins)
-        Say("  " + name + "=" + settings.values.at(name) + "  (" + origin + ")");
+    for (const auto& [name, given] : settings.given)
+        Say("  " + name + "=" + given.text + "  (" + given.origin + ")");
 }
 
 void SayConfiguration()
@@ -96,23 +93,12 @@ void SayCaller(const CallSummary& call)
     Say(node);
 }
 
-// A connected stream socket: what fd:N must be.
-bool IsConnectedSocket(int fd)
-{
-    struct stat status{};
-    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
-        return false;
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
-}
-
 void CheckDescriptorLink(const std::string& name, const std::string& setting)
 {
     const std::size_t end = setting.find(',');
     const std::string number = setting.substr(3, end == std::string::npos ? std::string::npos : end - 3);
     const int fd = std::atoi(number.c_str());
-    if (!IsConnectedSocket(fd))
+    if (!IsHandedDownSocket(fd))
         Fail(name + "=" + setting + ": descriptor " + number + " is no open, connected socket here",
              "give the door the BBS's socket (Synchronet: fd:%H; the handle of DOOR32.SYS line 2)");
 }
@@ -135,7 +121,7 @@ void CheckLine(const CallSummary& call)
     if (setting.empty() && call.comPort == CallerCom && callerSocket.named) {
         Say("Line: COM1 = the socket of DOOR32.SYS line 2, handle " + std::to_string(callerSocket.handle) +
             (callerSocket.telnet ? ", speaking telnet" : ", plain bytes"));
-        if (!IsConnectedSocket(callerSocket.handle))
+        if (!IsHandedDownSocket(callerSocket.handle))
             Fail("DOOR32.SYS hands over handle " + std::to_string(callerSocket.handle) +
                      ", which is no open, connected socket here",
                  "run the door as the BBS's socket door, or set VELLAMORE_COM1 to the caller's line");
@@ -147,7 +133,7 @@ void CheckLine(const CallSummary& call)
              "set " + name + " to the caller's line (Synchronet: fd:%H; WWIV and others: stdio)");
         return;
     }
-    Say("Line: COM" + std::to_string(call.comPort) + " = " + setting + " (" + Settings().origins.at(name) + ")");
+    Say("Line: COM" + std::to_string(call.comPort) + " = " + setting + " (" + Settings().given.at(name).origin + ")");
     if (setting.rfind("fd:", 0) == 0)
         CheckDescriptorLink(name, setting);
     else if (setting.rfind("tty:", 0) == 0) {
@@ -162,42 +148,6 @@ void CheckLine(const CallSummary& call)
             Fail(name + "=stdio, but standard input or output is closed", "run the door with the caller on them");
     } else
         Say("  (not opened by --check: a dial, a listening port or a pty is opened only by a call)");
-}
-
-// The lines of a DOS text file: a line ends at CR LF, CR or LF, Ctrl-Z ends
-// the text.
-std::vector<std::string> TextLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return lines;
-    std::string line;
-    int ch;
-    bool afterCr = false;
-    while ((ch = std::fgetc(file)) != EOF && ch != 26) {
-        if (ch == '\n' && afterCr) {
-            afterCr = false;
-            continue;
-        }
-        afterCr = ch == '\r';
-        if (ch == '\r' || ch == '\n') {
-            lines.push_back(line);
-            line.clear();
-            continue;
-        }
-        line.push_back(static_cast<char>(ch));
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    std::fclose(file);
-    return lines;
-}
-
-bool IsNumberText(const std::string& text)
-{
-    static const std::regex number(R"(^[ \t]*[+-]?([0-9]+|\$[0-9A-Fa-f]+)[ \t]*$)");
-    return text.find_first_not_of(" \t") == std::string::npos || std::regex_match(text, number);
 }
 
 void CheckNodeFile(const CallSummary& call)
@@ -215,22 +165,26 @@ void CheckNodeFile(const CallSummary& call)
     }
     Say("Node file: " + dosName + " (" + host.path + ")");
     const std::string directory = host.path.substr(0, host.path.find_last_of('/') + 1);
-    if (!host.exists) {
-        const HostName temp = ResolveDosName(String::From((dosName.substr(0, dosName.rfind('\\') + 1) + "tnew.dat").c_str()));
-        if (temp.error == 0 && temp.exists)
-            Fail(dosName + " is missing and " + temp.path + " is there: a rewrite was cut off before its end",
-                 "rename " + temp.path + " to " + directory + "USERINFO.DAT once you have checked it");
-        else
-            Fail(dosName + " is missing: the call would end with run-time error 2",
-                 "have the BBS write the node's user-information file, or check the node number");
+    NodeFileLook look{};
+    LookAtNodeFile(look);
+    if (look.rewriteToFinish) {
+        Say("  missing, with a whole TNEW.DAT beside it: the door finishes the rewrite that was cut short first");
         return;
     }
-    const std::vector<std::string> lines = TextLines(host.path);
-    const std::string logon = lines.size() >= LogonTimeLine ? lines[LogonTimeLine - 1] : "";
-    const std::string minutes = lines.size() >= MinutesLine ? lines[MinutesLine - 1] : "";
-    Say("  line 7 (the logon time): " + logon);
-    Say("  line 8 (the minutes): " + minutes);
-    if (!IsNumberText(minutes))
+    if (look.openError == DosError::FileNotFound) {
+        Fail(dosName + " is missing: the call would end with run-time error 2",
+             "have the BBS write the node's user-information file, or check the node number");
+        return;
+    }
+    if (look.openError != 0) {
+        Fail(dosName + " cannot be read: the call would end with run-time error " + std::to_string(look.openError),
+             "let the BBS's user read " + host.path);
+        return;
+    }
+    Say("  line 7 (the logon time): " + Text(look.logonLine));
+    if (look.minutesAreNumber)
+        Say("  line 8 (the minutes): " + std::to_string(look.minutes));
+    else
         Fail("line 8 of " + dosName + " is no number: the call would end with run-time error 106",
              "put the caller's minutes on line 8");
     if (host.readOnly || access(directory.c_str(), W_OK) != 0)
@@ -334,7 +288,7 @@ void RunSetupCheck(const std::vector<std::string>& arguments)
 {
     checking = true;
     Say("vellamore --check: what a call would read; nothing is written, locked or sent");
-    const std::string settingsError = HostStartCheck(arguments);
+    const std::string settingsError = StartSetupCheck(arguments);
     SaySettings();
     if (!settingsError.empty()) {
         Fail("a bad setting: " + settingsError, "mend the setting; the door would end with exit code 1");

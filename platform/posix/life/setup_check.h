@@ -16,7 +16,7 @@
 // The start of a check (life/start.cpp): the arguments, the settings, the
 // drives and the character set; no terminal, keyboard, signal or line.
 // Returns the settings' error (empty when they are good) instead of ending.
-std::string HostStartCheck(const std::vector<std::string>& arguments);
+std::string StartSetupCheck(const std::vector<std::string>& arguments);
 
 // The socket a DOOR32.SYS handed over, as the check saw it.
 struct CheckedCallerSocket {

@@ -73,33 +73,35 @@ void SetUpTerminalAndKeyboard()
     AtProgramEnd(TerminalViewStop);
 }
 
-// The terminal's character set is the locale's, or the one the setting names.
-void ChooseCharset(const std::string& setting)
+// The terminal's character set is the locale's, or the one the setting
+// names; the setting's fault when it names none iconv knows.
+std::string ChooseCharset(const std::string& setting)
 {
     std::setlocale(LC_CTYPE, "");
     std::string error;
     if (!CharsetSelect(setting, error))
-        RefuseSetting("VELLAMORE_CHARSET: " + error);
+        return "VELLAMORE_CHARSET: " + error;
+    return {};
 }
 
 } // namespace
 
-std::string HostStartCheck(const std::vector<std::string>& arguments)
+std::string StartSetupCheck(const std::vector<std::string>& arguments)
 {
     KeepProgramArguments(arguments);
     std::string error;
     SetSettings(LoadSettings(arguments, error));
-    std::setlocale(LC_CTYPE, "");
-    std::string charsetError;
-    if (!CharsetSelect(Settings().charset, charsetError) && error.empty())
-        error = "VELLAMORE_CHARSET: " + charsetError;
+    const std::string charsetError = ChooseCharset(Settings().charset);
+    if (error.empty())
+        error = charsetError;
     MountDrives(Settings().drives);
     return error;
 }
 
 void StartSystem()
 {
-    ChooseCharset(Settings().charset);
+    if (const std::string error = ChooseCharset(Settings().charset); !error.empty())
+        RefuseSetting(error);
     KeyboardInstallBreakHandler();
     InstallEndSignalHandlers();
     SetUpTerminalAndKeyboard();

@@ -203,9 +203,11 @@ std::unique_ptr<Link> OpenInheritedLink(int fd, std::string& error)
     return std::make_unique<FdLink>(fd, fd, FdIo::SharedPolled, true);
 }
 
+bool IsHandedDownSocket(int fd) { return IsConnectedStreamSocket(fd); }
+
 std::unique_ptr<Link> OpenCallerSocket(int fd, bool telnet)
 {
-    if (!IsConnectedStreamSocket(fd))
+    if (!IsHandedDownSocket(fd))
         return nullptr;
     std::string error;
     return OpenLink("fd:" + std::to_string(fd) + (telnet ? ",telnet" : ""), error);

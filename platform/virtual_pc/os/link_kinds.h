@@ -36,6 +36,8 @@ std::unique_ptr<Link> OpenTtyLink(const std::string& device, std::string& error)
 // The caller's connected stream socket `fd` that the BBS handed down, with
 // telnet on it or not; null when `fd` is no such socket.
 std::unique_ptr<Link> OpenCallerSocket(int fd, bool telnet);
+// Whether `fd` is such a socket: open, a stream, connected to a peer.
+bool IsHandedDownSocket(int fd);
 
 // Puts back every terminal that a line changed (the stdio link's raw
 // mode); safe in a signal handler.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,11 +46,7 @@ bool IsKnownName(const std::string& name)
     return false;
 }
 
-struct Value {
-    std::string text;
-    std::string origin;
-};
-
+using Value = ProgramSettings::Given;
 using Values = std::map<std::string, Value>;
 
 // "NAME=value" lines; blank lines and lines whose first non-blank is "#"
@@ -187,17 +184,14 @@ ProgramSettings ReadSettings(const SettingsFileText* file, std::string& error)
     ProgramSettings settings = Interpret(values, error);
     if (file != nullptr)
         settings.file = file->shownName;
-    for (const auto& [name, value] : values) {
-        settings.origins[name] = value.origin;
-        settings.values[name] = value.text;
-    }
+    settings.given = std::move(values);
     return settings;
 }
 
 ProgramSettings ReadSettingsFromEnvironment(std::string& error) { return ReadSettings(nullptr, error); }
 
 ProgramSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
-                          std::string& error)
+                             std::string& error)
 {
     ProgramSettings environment = ReadSettingsFromEnvironment(error);
     if (!error.empty())

@@ -23,12 +23,16 @@ struct ProgramSettings {
     int16_t node = 0;
     // VELLAMORE_LOG: the file that gets a line per run; empty for none.
     std::string log;
-    // The settings file read, empty for none; and where each setting that
-    // is set came from: "environment", or the file's name and line
-    // ("/bbs/doors/vellamore.ini:3").
+    // The settings file read, empty for none.
     std::string file;
-    std::map<std::string, std::string> origins;
-    std::map<std::string, std::string> values;
+    // Each setting that is set, by name: its value as given and where it
+    // came from ("environment", or the file's name and line,
+    // "/bbs/doors/vellamore.ini:3").
+    struct Given {
+        std::string text;
+        std::string origin;
+    };
+    std::map<std::string, Given> given;
 };
 
 // The settings file named by VELLAMORE_SETTINGS, or empty for the one beside
@@ -68,7 +72,7 @@ struct SettingsFileAccess {
 // argument) when there is one. Sets `error` for a setting the program
 // cannot take or a file it cannot read.
 ProgramSettings LoadSettings(const std::vector<std::string>& arguments, const SettingsFileAccess& access,
-                          std::string& error);
+                             std::string& error);
 
 const ProgramSettings& Settings();
 void SetSettings(const ProgramSettings& settings);

@@ -196,9 +196,11 @@ std::unique_ptr<Link> OpenInheritedLink(int handle, std::string& error)
     return std::make_unique<HandleLink>(LongToHandle(handle), HandleLink::Ownership::Inherited);
 }
 
+bool IsHandedDownSocket(int handle) { return IsConnectedStreamSocket(SocketFromNumber(handle)); }
+
 std::unique_ptr<Link> OpenCallerSocket(int handle, bool telnet)
 {
-    if (!IsConnectedStreamSocket(SocketFromNumber(handle)))
+    if (!IsHandedDownSocket(handle))
         return nullptr;
     std::string error;
     return OpenLink("fd:" + std::to_string(handle) + (telnet ? ",telnet" : ""), error);
