@@ -13,7 +13,7 @@
 namespace {
 
 // Bounds that only keep a broken run from hanging the test; nothing is timed.
-constexpr auto Patience = std::chrono::seconds(15);
+constexpr auto Patience = std::chrono::seconds(60);
 constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 std::string RunCommand(const std::string& command)

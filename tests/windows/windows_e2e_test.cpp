@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -490,20 +491,6 @@ std::vector<DoorCase> WindowsCases()
     return cases;
 }
 
-// The case on Wine. 64-bit Wine itself now and then ends a process that
-// takes a SIGINT with SIGKILL, after the door has shown its prompt and with
-// its control handler in place (about one run in ten of the Ctrl-C case,
-// never seen under 32-bit Wine, never a door's own end): such a run says
-// nothing of the door and is made again, a few times at most.
-CaseRun RunOnWine(const DoorCase& c)
-{
-    constexpr int Attempts = 3;
-    CaseRun run = RunDoorCase(c, WineDoorRun);
-    for (int attempt = 1; attempt < Attempts && run.endingSignal == SIGKILL && !run.timedOut; ++attempt)
-        run = RunDoorCase(c, WineDoorRun);
-    return run;
-}
-
 class WindowsAndLinux : public ::testing::TestWithParam<DoorCase> {};
 
 TEST_P(WindowsAndLinux, GiveTheSameRun)
@@ -514,7 +501,7 @@ TEST_P(WindowsAndLinux, GiveTheSameRun)
             return tree.Run(arguments);
         });
     });
-    const CaseRun windows = RunOnWine(c);
+    const CaseRun windows = RunDoorCase(c, WineDoorRun);
     const CaseRun linux = linuxRun.get();
 
     EXPECT_EQ(linux.exitCode, c.exitCode) << HowItEnded(linux) << linux.log;
@@ -569,6 +556,23 @@ protected:
             code.pop_back();
         return code;
     }
+    // Ctrl-C at the pane until the door has ended, pressed again now and
+    // then: one that Wine's console has not passed on is not the door's.
+    std::string ExitCodeAfterCtrlC()
+    {
+        constexpr auto PressAgainAfter = std::chrono::seconds(1);
+        auto pressed = std::chrono::steady_clock::now() - PressAgainAfter;
+        pane_.WaitUntil([&] {
+            if (FileExistsOnHost(exitFile()) && !ReadFile(exitFile()).empty())
+                return true;
+            if (std::chrono::steady_clock::now() - pressed >= PressAgainAfter) {
+                pane_.Press("C-c");
+                pressed = std::chrono::steady_clock::now();
+            }
+            return false;
+        });
+        return ExitCode();
+    }
     // Row `row` (1-based) of the pane.
     std::string Row(int row)
     {
@@ -610,9 +614,10 @@ TEST_F(WindowsConsole, CtrlCAtTheLogonPromptEndsTheDoorWithExitCode255AndNoTimeB
 {
     StartLocalLogon();
     pane_.Press("J O H N");
-    pane_.Press("C-c");
+    // The keys echoed: the door reads its console, its handler in place.
+    ASSERT_TRUE(pane_.WaitFor("Please enter your name: JOHN")) << pane_.Plain();
 
-    EXPECT_EQ(ExitCode(), "255");
+    EXPECT_EQ(ExitCodeAfterCtrlC(), "255");
     EXPECT_EQ(tree_.UserInfoLines(1), UserInfo());
 }
 

@@ -26,5 +26,12 @@ void WriteHeldOutput(const std::string& text, bool screenShown)
 void ExitNow(uint8_t exitCode)
 {
     std::fflush(nullptr);
+    // The end actions have run and the output is flushed: the process ends
+    // here at once, as the Linux door's _exit does, with no library shut-down
+    // after it. Under Wine that shut-down runs after the server already counts
+    // the process as ended, and the server kills a process that is not gone
+    // half a second later: on a busy machine the door then ended by SIGKILL
+    // instead of with its exit code.
+    ::TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
     ::ExitProcess(static_cast<UINT>(exitCode));
 }
