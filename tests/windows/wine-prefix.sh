@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix that the Windows tests share and starts its server,
-# which stays until "stop" (or a minute after its last program), so that no
-# test pays for Wine's start-up; "stop" ends the server. ARCH is win64 (the
+# which stays until "stop", so that no test pays for Wine's start-up; "stop"
+# ends the server. A server that went away between two tests would be
+# started again by the next test's program, with Wine's services (which then
+# inherit that program's standard error and faked clock) and all their
+# start-up inside that test. ARCH is win64 (the
 # default: wine64's prefix) or win32 (a 32-bit Windows for Wine's 32-bit
 # loader).
 # Usage: wine-prefix.sh start|stop PREFIX [ARCH]
@@ -36,7 +39,7 @@ case $action in
     # Its own output goes nowhere: the server outlives this script. A server
     # of an earlier run that is still going away is waited for.
     for attempt in 1 2 3 4 5; do
-      "$server" --persistent=60 </dev/null >/dev/null 2>&1 && break
+      "$server" --persistent </dev/null >/dev/null 2>&1 && break
       "$server" --kill 2>/dev/null || true
       "$server" --wait 2>/dev/null || true
       [ "$attempt" -lt 5 ] || { echo "the Wine server of $WINEPREFIX did not start"; exit 1; }
