@@ -175,7 +175,11 @@ TEST(Demo, ShowsLine8BeforeAndAfterOnceTheDoorHasEnded)
     ASSERT_TRUE(pane.WaitFor("Line 8 after:")) << pane.Plain();
     const std::string plain = pane.Plain();
     const std::size_t before = plain.find("Line 8 before: 20\n");
-    const std::size_t after = plain.find("Line 8 after:  45\n");
+    // 20 and the 25 minutes since the logon, or 26 when a minute began
+    // between the demo's logon time and the door's give-back.
+    std::size_t after = plain.find("Line 8 after:  45\n");
+    if (after == std::string::npos)
+        after = plain.find("Line 8 after:  46\n");
     EXPECT_NE(before, std::string::npos) << plain;
     EXPECT_NE(after, std::string::npos) << plain;
     EXPECT_LT(before, after) << plain;
