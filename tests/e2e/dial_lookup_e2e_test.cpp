@@ -1,74 +1,24 @@
-// A tcp: dial whose host name goes to a name server that never answers: a
-// UDP socket of the test's own on a loopback address, which the door's
-// resolver is pointed at through a resolv.conf bound over the system's in
-// a mount namespace of the door's own. The resolver's own patience is set
-// far beyond the dial's (five attempts of 30 s); the lookup ends within
-// the dial's bound, and at once on a signal.
+// A tcp: dial whose host name goes to a name server that never answers
+// (tests/support/silent_name_server.h), with the resolver's own patience
+// far beyond the dial's: the lookup ends within the dial's bound, and at
+// once on a signal.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
-#include <random>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/case_names.h"
 #include "tests/support/door_call.h"
+#include "tests/support/silent_name_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* CallerName = "caller.vellamore.test";
-constexpr uint16_t DnsPort = 53;
-
-// A name server that takes every query and answers none, on a loopback
-// address of its own (127.x.y.z) so that tests beside it have theirs.
-class SilentNameServer {
-public:
-    SilentNameServer()
-    {
-        std::random_device seed;
-        std::uniform_int_distribution<int> part(1, 254);
-        for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
-            address_ = "127." + std::to_string(part(seed)) + "." + std::to_string(part(seed)) + "." +
-                       std::to_string(part(seed));
-            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            sockaddr_in where{};
-            where.sin_family = AF_INET;
-            where.sin_port = htons(DnsPort);
-            inet_pton(AF_INET, address_.c_str(), &where.sin_addr);
-            if (bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0)
-                fd_ = fd;
-            else
-                close(fd);
-        }
-    }
-    ~SilentNameServer()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool Ready() const { return fd_ >= 0; }
-    const std::string& Address() const { return address_; }
-
-    // Waits for the first query, at most `patience`; true when one came.
-    bool WaitForQuery(std::chrono::milliseconds patience) const
-    {
-        pollfd entry{fd_, POLLIN, 0};
-        return poll(&entry, 1, static_cast<int>(patience.count())) > 0;
-    }
-
-private:
-    int fd_ = -1;
-    std::string address_;
-};
 
 struct LookupCase {
     const char* name;
@@ -92,13 +42,8 @@ TEST_P(DialLookup, EndsWithinTheDialsBoundOrAtTheSignal)
     tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
     tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{}));
     tree.WriteUserInfo(1, NumberedUserInfo("10:15", "20"));
-    const std::string resolver = tree.HostPath("resolv.conf");
-    WriteFile(resolver, "nameserver " + server.Address() + "\noptions timeout:30 attempts:5\n");
-
     ProgramRun run = tree.Run({tree.ConfigPath()});
-    // The door in a mount namespace of its own, where the resolver's file is the test's.
-    run.command = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                   "mount --bind \"$0\" /etc/resolv.conf && exec \"$@\"", resolver, VELLAMORE_BINARY};
+    server.PointAtMe(tree, run);
     const std::string setting = std::string("tcp:") + CallerName + ":23" + c.options;
     run.environment["VELLAMORE_COM1"] = setting;
     run.timeout = std::chrono::seconds(200);

@@ -10,12 +10,12 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/door_cases.h"
+#include "tests/support/process_waits.h"
 
 namespace {
 
@@ -314,7 +314,7 @@ TEST(GiveBack, ANodeDirectoryLockedByAnotherProgramIsWaitedForWithinItsBound)
     struct Case {
         const char* name;
         int lock;      // LOCK_EX or LOCK_SH
-        bool letGo;    // let go half a second into the door's wait
+        bool letGo;    // let go once the door waits for it
         int exitCode;
         const char* location; // of the report; none when the time is given back
     };
@@ -339,11 +339,13 @@ TEST(GiveBack, ANodeDirectoryLockedByAnotherProgramIsWaitedForWithinItsBound)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (!cases[i].letGo)
             continue;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!DoorHasOpen(*trees[i], trees[i]->NodeDirectory(1)) && std::chrono::steady_clock::now() < deadline &&
-               runs[i].wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The door waits for the lock once it sleeps with the directory open:
+        // its first try has failed.
+        EXPECT_TRUE(WaitUntil([&] {
+            const int door = DoorOnDrive(trees[i]->root());
+            return runs[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                   (DoorHasOpen(*trees[i], trees[i]->NodeDirectory(1)) && SleepsInAWait(door));
+        })) << cases[i].name;
         close(holders[i]);
         holders[i] = -1;
     }

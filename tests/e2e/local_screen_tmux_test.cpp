@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <future>
 #include <map>
@@ -484,13 +483,10 @@ TEST(LocalScreen, AResizeRedrawsTheScreenAtTheNewSize)
     ASSERT_TRUE(pane.WaitFor("Vellamore 1.00")) << pane.Plain();
     pane.Resize(70, 20);
     std::vector<PaneRow> rows;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    do {
+    pane.WaitUntil([&] {
         rows = ParsePane(pane.Capture());
-        if (rows.size() >= 20 && RowText(rows[18]).rfind(" JOHN SMITH ", 0) == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+        return rows.size() >= 20 && RowText(rows[18]).rfind(" JOHN SMITH ", 0) == 0;
+    });
     ASSERT_GE(rows.size(), 20u);
     EXPECT_EQ(RowText(rows[0]).rfind("      Vellamore 1.00", 0), 0u) << pane.Plain();
     ExpectText(rows[18], 1, " JOHN SMITH ", Black, LightGrey);

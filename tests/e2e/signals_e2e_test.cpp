@@ -30,6 +30,7 @@
 #include "tests/support/bbs_tree.h"
 #include "tests/support/door_call.h"
 #include "tests/support/loopback.h"
+#include "tests/support/process_waits.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_caller.h"
 
@@ -105,6 +106,10 @@ struct Case {
 constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 const std::vector<std::string> OldNode = NumberedUserInfo("10:15", "20");
 const std::vector<std::string> NewNode = NumberedUserInfo("10:15", "52");
+// What the door's terminal shows at the local name prompt, and once a pty
+// line is made (on standard error).
+const std::string NamePrompt = "Please enter your name:";
+const std::string PtyNamed = "vellamore: COM line on /dev/pts/";
 
 std::string SttySettings(const std::string& terminal)
 {
@@ -171,17 +176,31 @@ public:
         return door;
     }
 
-    // Takes and drops everything written to the terminal, until it goes.
+    // Takes everything written to the terminal, until it goes.
     void Drain()
     {
         reader_ = std::thread([this] {
             char buffer[4096];
             while (!stop_.load()) {
                 pollfd entry{master_, POLLIN, 0};
-                if (poll(&entry, 1, 50) > 0 && read(master_, buffer, sizeof buffer) <= 0)
+                if (poll(&entry, 1, 50) <= 0)
+                    continue;
+                const ssize_t got = read(master_, buffer, sizeof buffer);
+                if (got <= 0) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
+                const std::lock_guard<std::mutex> hold(seenLock_);
+                seen_.append(buffer, static_cast<std::size_t>(got));
             }
         });
+    }
+
+    // Whether the door has written `text` to the terminal.
+    bool Shows(const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> hold(seenLock_);
+        return seen_.find(text) != std::string::npos;
     }
 
     // The door's wait status; a door still running after `limit` is killed.
@@ -206,6 +225,8 @@ private:
     std::string name_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
+    mutable std::mutex seenLock_;
+    std::string seen_;
 };
 
 struct Outcome {
@@ -276,7 +297,7 @@ public:
 
         const pid_t door = terminal.Start(arguments, environment, false);
         std::atomic<bool> stop{false};
-        std::thread caller([&] { Call(door, listener, port, outcome, stop); });
+        std::thread caller([&] { Call(door, terminal, listener, port, outcome, stop); });
         const int status = DoorTerminal::WaitForEnd(door, std::chrono::seconds(40));
         outcome.ended = WIFEXITED(status);
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -303,29 +324,22 @@ private:
         kill(door, SignalOf(case_.ending));
     }
 
-    // The caller's side and the moment of the ending.
-    void Call(pid_t door, int listener, uint16_t port, Outcome& outcome, std::atomic<bool>& stop)
+    // The caller's side and the moment of the ending: once the door shows
+    // the stage and sleeps in its wait there.
+    void Call(pid_t door, const DoorTerminal& terminal, int listener, uint16_t port, Outcome& outcome,
+              std::atomic<bool>& stop)
     {
         using namespace std::chrono_literals;
         int line = -1;
-        if (case_.stage == Stage::NamePrompt || case_.stage == Stage::Listening || case_.stage == Stage::PtyWaiting) {
-            std::this_thread::sleep_for(1s);
-            if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
-                // The caller is answered and hangs up at once.
-                line = ConnectToLoopback(port);
-                outcome.callerConnected = line >= 0;
+        if (listener >= 0) {
+            pollfd waiting{listener, POLLIN, 0};
+            while (!stop.load() && poll(&waiting, 1, 50) <= 0) {
             }
-            Act(door, line, outcome);
-            return;
+            if (stop.load())
+                return;
+            line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            outcome.callerConnected = line >= 0;
         }
-        pollfd waiting{listener, POLLIN, 0};
-        while (!stop.load() && poll(&waiting, 1, 50) <= 0) {
-        }
-        if (stop.load())
-            return;
-        line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        outcome.callerConnected = line >= 0;
-        std::optional<Clock::time_point> actAt;
         while (!stop.load()) {
             if (line >= 0) {
                 pollfd entry{line, POLLIN, 0};
@@ -342,30 +356,39 @@ private:
             } else {
                 std::this_thread::sleep_for(20ms);
             }
-            if (outcome.acted)
+            if (outcome.acted || !StageReached(terminal, port, outcome.received) || !SleepsInAWait(door))
                 continue;
-            // Well into the stage, but at once in the give-back's pause.
-            if (!actAt && StageReached(outcome.received))
-                actAt = Clock::now() + (case_.stage == Stage::GiveBack ? 0ms : 300ms);
-            if (actAt && Clock::now() >= *actAt)
-                Act(door, line, outcome);
+            if (case_.stage == Stage::Listening && case_.ending == Ending::CallerHangsUp) {
+                // The caller is answered and hangs up at once.
+                line = ConnectToLoopback(port);
+                outcome.callerConnected = line >= 0;
+            }
+            Act(door, line, outcome);
         }
         if (line >= 0)
             close(line);
     }
 
-    bool StageReached(const std::string& received) const
+    // Whether the door has reached the stage of the ending: the screen or
+    // the line shows it, or the give-back's pause at the create of TNEW.DAT.
+    bool StageReached(const DoorTerminal& terminal, uint16_t port, const std::string& received) const
     {
         switch (case_.stage) {
+        case Stage::NamePrompt:
+            return terminal.Shows(NamePrompt);
+        case Stage::Listening:
+            return LoopbackPortListening(port);
+        case Stage::PtyWaiting:
+            return terminal.Shows(PtyNamed);
         case Stage::RipWait:
             return received.find(RipQuery) != std::string::npos;
         case Stage::Title:
-            return received.find(Title) != std::string::npos;
+            // The whole title line: the door then waits for it to be read.
+            return received.find(Title + Notice + LightGrey + "\r\n") != std::string::npos;
         case Stage::GiveBack:
             return ReadFile(callLog_).find(" open TNEW.DAT") != std::string::npos;
-        default:
-            return true;
         }
+        return false;
     }
 
     Case case_;
@@ -505,9 +528,12 @@ TEST(Signals, EveryEndingSignalGivesBackATerminalTheLinkOrTheScreenChanged)
         // The caller's side of the device, read and never answering.
         if (c.line == Line::TtyLink)
             device.Drain();
-        // During the probe's wait (a link) or at the name prompt.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         if (c.signal != 0) {
+            // During the probe's wait (a link) or at the name prompt.
+            const DoorTerminal& shows = c.line == Line::TtyLink ? device : terminal;
+            const std::string& stage = c.line == Line::LocalScreen ? NamePrompt : RipQuery;
+            EXPECT_TRUE(WaitUntil([&] { return shows.Shows(stage) && SleepsInAWait(door); }))
+                << c.name << ": the door never waited at its first stage";
             // The device is the door's own from here on: the door has set it up.
             if (c.line == Line::TtyLink) {
                 EXPECT_NE(device.Settings(), deviceBefore) << c.name << ": the door never set up the device";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <iconv.h>
 #include <mutex>
@@ -464,6 +465,7 @@ protected:
                     return;
                 std::lock_guard<std::mutex> hold(lock);
                 received.append(buffer, static_cast<size_t>(got));
+                arrived.notify_all();
             }
         });
         TerminalViewStart(slave);
@@ -476,15 +478,21 @@ protected:
         close(master);
     }
 
-    // Feeds the terminal what the view wrote, once the pty has passed it all.
+    // Feeds the terminal what the view wrote, once the pty has passed it all:
+    // a mark written behind it has come through.
     void Take()
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        static const std::string Mark = "\x1b_taken\x1b\\";
+        EXPECT_EQ(write(slave, Mark.data(), Mark.size()), static_cast<ssize_t>(Mark.size()));
         std::string bytes;
         {
-            std::lock_guard<std::mutex> hold(lock);
+            std::unique_lock<std::mutex> hold(lock);
+            EXPECT_TRUE(arrived.wait_for(hold, std::chrono::seconds(30),
+                                         [&] { return received.find(Mark) != std::string::npos; }));
             bytes.swap(received);
         }
+        if (bytes.size() >= Mark.size() && bytes.compare(bytes.size() - Mark.size(), Mark.size(), Mark) == 0)
+            bytes.resize(bytes.size() - Mark.size());
         terminal.glyphsWritten = 0;
         terminal.moves = 0;
         terminal.Feed(bytes);
@@ -507,6 +515,7 @@ protected:
     int slave = -1;
     std::thread reader;
     std::mutex lock;
+    std::condition_variable arrived;
     std::string received;
     MiniTerminal terminal;
 };

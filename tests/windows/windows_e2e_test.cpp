@@ -18,6 +18,7 @@
 #include "tests/support/loopback.h"
 #include "tests/support/option_cases.h"
 #include "tests/support/scripted_caller.h"
+#include "tests/support/silent_name_server.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/wine_run.h"
 
@@ -297,6 +298,33 @@ TEST_P(WindowsDoorOnItsOwnSocket, GivesTheCallerTheWholeCallAndTheNodeItsTime)
 
 INSTANTIATE_TEST_SUITE_P(WindowsDoor, WindowsDoorOnItsOwnSocket,
                          ::testing::Values(OwnSocket{"Tcp", true}, OwnSocket{"Listen", false}), NameOfCase);
+
+// A dial whose host name goes to a name server that never answers, with
+// the resolver's own patience far beyond the dial's (Wine looks names up
+// through the system's resolver): the lookup gives up at the dial's bound.
+TEST(WindowsDoor, ADialWhoseNameIsNeverAnsweredEndsAtTheDialsBound)
+{
+    SilentNameServer server;
+    ASSERT_TRUE(server.Ready()) << "no loopback address took UDP port 53 (the tests run as root)";
+    BbsTree tree;
+    tree.WriteUserInfo(Node, UserInfo());
+    tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
+    tree.WriteDropFile("DOOR.SYS", DoorSys(DoorSysCall{.node = Node}));
+    ProgramRun run = WineDoorRun(tree, {"R:\\DOOR.CFG"});
+    const std::string setting = "tcp:caller.vellamore.test:23,timeout=2";
+    run.environment["VELLAMORE_COM1"] = setting;
+    server.PointAtMe(tree, run);
+    const ProgramResult result = RunVellamore(run);
+
+    EXPECT_TRUE(server.WaitForQuery(std::chrono::milliseconds(0))) << "the door never asked the name server";
+    EXPECT_FALSE(result.timedOut) << "the lookup outlasted the dial's bound";
+    EXPECT_EQ(result.exitCode, 1) << result.standardError;
+    EXPECT_NE(result.standardError.find("VELLAMORE_COM1: link \"" + setting +
+                                        "\": cannot resolve caller.vellamore.test:23: no answer within 2 s"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(tree.UserInfoLines(Node), UserInfo());
+}
 
 // A listening line for a call past its time (DOOR.SYS gives -5 minutes left)
 // waits for no caller: the door ends as when the caller hangs up.

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "platform/posix/links/fd_link.h"
-#include "platform/posix/links/name_lookup.h"
 #include "platform/virtual_pc/links/listening_link.h"
 #include "platform/virtual_pc/links/socket_addresses.h"
 #include "platform/virtual_pc/os/line_signals.h"
@@ -26,9 +25,13 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for a signal that ends them.
 constexpr int SignalPollMilliseconds = 200;
 
-using AddressList = StreamAddresses<addrinfo, AF_UNSPEC, SOCK_STREAM, AI_PASSIVE>;
-
-std::string ResolveErrorText(int error) { return gai_strerror(error); }
+struct Sockets {
+    using AddressInfo = addrinfo;
+    static constexpr int AnyFamily = AF_UNSPEC, Stream = SOCK_STREAM, Passive = AI_PASSIVE,
+                         NumericOnly = AI_NUMERICHOST | AI_NUMERICSERV, NoSuchName = EAI_NONAME;
+    static std::string ErrorText(int error) { return gai_strerror(error); }
+};
+using AddressList = StreamAddresses<Sockets>;
 
 // Makes a socket for each resolved address in turn until `use` (bind or
 // connect) succeeds on one; -1 with the last errno when none does.
@@ -52,7 +55,7 @@ int FirstUsableSocket(const AddressList& list, int& lastError, Use use)
 int ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!list.Resolve(host, port, true, error, ResolveErrorText))
+    if (!list.Resolve(host, port, true, error))
         return -1;
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [](int socketFd, const addrinfo& address) {
@@ -162,14 +165,9 @@ std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& po
                                   std::string& error, GiveUpWaiting giveUp)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    addrinfo* found = nullptr;
-    std::string why;
-    if (!LookUpBefore(host, port, deadline, timeoutSeconds, giveUp, found, why)) {
-        error = CannotResolve(host, port, why);
-        return nullptr;
-    }
     AddressList list;
-    list.Take(found);
+    if (!list.ResolveBefore(host, port, deadline, timeoutSeconds, giveUp, error))
+        return nullptr;
     int lastError = 0;
     const int fd = FirstUsableSocket(list, lastError, [deadline, giveUp](int socketFd, const addrinfo& address) {
         return ConnectBefore(socketFd, address, deadline, giveUp);

@@ -19,5 +19,7 @@ std::string CannotConnect(const std::string& host, const std::string& port, bool
                           const std::string& why)
 {
     return "cannot connect to " + SocketPlace(host, port) + ": " +
-           (timedOut ? "no answer within " + std::to_string(timeoutSeconds) + " s" : why);
+           (timedOut ? NoAnswerWithin(timeoutSeconds) : why);
 }
+
+std::string NoAnswerWithin(int boundSeconds) { return "no answer within " + std::to_string(boundSeconds) + " s"; }

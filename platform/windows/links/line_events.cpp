@@ -2,6 +2,9 @@
 // hang-up shows on the line itself, and no terminal mode is changed by a
 // line (the console is the local screen's).
 #include "platform/virtual_pc/os/line_signals.h"
+
+#include <thread>
+
 #include "platform/virtual_pc/links/open_link.h"
 
 void InstallLineSignalHandlers() {}
@@ -11,3 +14,7 @@ bool HangUpSignalled() { return false; }
 void ForgetHangUp() {}
 
 void RestoreLineTerminals() {}
+
+// Windows delivers no signal to a thread; a console event runs a handler
+// thread of its own.
+void StartThreadWithoutSignals(std::function<void()> work) { std::thread(std::move(work)).detach(); }

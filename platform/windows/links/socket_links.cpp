@@ -18,9 +18,13 @@ using Clock = std::chrono::steady_clock;
 // Waits on a socket look this often for an end of the program.
 constexpr long WaitSliceMicroseconds = 200000;
 
-using AddressList = StreamAddresses<addrinfo, AF_UNSPEC, SOCK_STREAM, AI_PASSIVE>;
-
-std::string ResolveErrorText(int error) { return WindowsErrorText(static_cast<unsigned long>(error)); }
+struct Sockets {
+    using AddressInfo = addrinfo;
+    static constexpr int AnyFamily = AF_UNSPEC, Stream = SOCK_STREAM, Passive = AI_PASSIVE,
+                         NumericOnly = AI_NUMERICHOST | AI_NUMERICSERV, NoSuchName = EAI_NONAME;
+    static std::string ErrorText(int error) { return WindowsErrorText(static_cast<unsigned long>(error)); }
+};
+using AddressList = StreamAddresses<Sockets>;
 
 // A socket of the door's own, which the programs it might start do not inherit.
 SOCKET OwnSocket(const addrinfo& address)
@@ -79,7 +83,7 @@ int ConnectBefore(SOCKET socket, const addrinfo& address, Clock::time_point dead
 SOCKET ListenOn(const std::string& host, const std::string& port, std::string& error)
 {
     AddressList list;
-    if (!list.Resolve(host, port, true, error, ResolveErrorText))
+    if (!list.Resolve(host, port, true, error))
         return INVALID_SOCKET;
     int lastError = 0;
     for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
@@ -157,10 +161,10 @@ SOCKET SocketFromNumber(int number) { return reinterpret_cast<SOCKET>(LongToHand
 std::unique_ptr<Link> OpenTcpLink(const std::string& host, const std::string& port, int timeoutSeconds,
                                   std::string& error, GiveUpWaiting giveUp)
 {
-    AddressList list;
-    if (!list.Resolve(host, port, false, error, ResolveErrorText))
-        return nullptr;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    AddressList list;
+    if (!list.ResolveBefore(host, port, deadline, timeoutSeconds, giveUp, error))
+        return nullptr;
     int lastError = 0;
     for (const addrinfo* address = list.First(); address != nullptr; address = address->ai_next) {
         const SOCKET socket = OwnSocket(*address);
