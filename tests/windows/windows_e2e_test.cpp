@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
-#include <thread>
 #include <unistd.h>
 
 #include "tests/support/bbs_tree.h"
