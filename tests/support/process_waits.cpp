@@ -29,6 +29,25 @@ constexpr std::array WaitCalls = {
     long{SYS_ppoll},         long{SYS_pselect6}, long{SYS_clock_nanosleep}, long{SYS_epoll_pwait},
 };
 
+#if defined(__x86_64__)
+// The same calls as a 32-bit x86 program makes them (32-bit Wine): its
+// /proc/PID/syscall gives the numbers of that system call table.
+constexpr std::array WaitCalls32 = {
+    82L /* select */,        142L /* _newselect */,      162L /* nanosleep */,        168L /* poll */,
+    256L /* epoll_wait */,   267L /* clock_nanosleep */, 308L /* pselect6 */,         309L /* ppoll */,
+    319L /* epoll_pwait */,  407L /* clock_nanosleep_time64 */, 413L /* pselect6_time64 */, 414L /* ppoll_time64 */,
+};
+constexpr int ElfClassAt = 4;
+constexpr char ElfClass32 = 1;
+
+bool Is32BitProgram(pid_t pid)
+{
+    std::ifstream program("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
+    char header[ElfClassAt + 1] = {};
+    return program.read(header, sizeof header) && header[ElfClassAt] == ElfClass32;
+}
+#endif
+
 constexpr auto PollInterval = std::chrono::milliseconds(5);
 
 // The socket state "listening" in /proc/net/tcp.
@@ -43,6 +62,14 @@ bool SleepsInAWait(pid_t pid)
     long call = -1;
     if (!(file >> call))
         return false;
+#if defined(__x86_64__)
+    if (Is32BitProgram(pid)) {
+        for (long wait : WaitCalls32)
+            if (call == wait)
+                return true;
+        return false;
+    }
+#endif
     for (long wait : WaitCalls)
         if (call == wait)
             return true;

@@ -10,7 +10,8 @@
 
 // Whether the process's main thread sleeps in a system call that waits for
 // a descriptor or for time (poll, select, nanosleep and their kin), as
-// /proc/PID/syscall shows it; false while it runs or once it has ended.
+// /proc/PID/syscall shows it (a 32-bit x86 program by its own table);
+// false while it runs or once it has ended.
 bool SleepsInAWait(pid_t pid);
 
 // Whether a socket listens on 127.0.0.1:`port`, as /proc/net/tcp shows it.

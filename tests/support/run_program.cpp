@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -91,6 +92,34 @@ void ExecProgram(const std::vector<std::string>& arguments, const std::vector<st
     _exit(127);
 }
 
+namespace {
+
+// Whether a command line (/proc's, its words apart by NULs) runs the door:
+// one of its words names the program vellamore or vellamore.exe, as the
+// Linux door, a launcher (qemu, Wine) or Wine's own record of the Windows
+// door shows it. Other programs of the test beside it (the test BBS,
+// unshare) name the tree, whose path holds the word too.
+bool RunsTheDoor(const std::string& commandLine)
+{
+    std::size_t start = 0;
+    while (start < commandLine.size()) {
+        std::size_t end = commandLine.find('\0', start);
+        if (end == std::string::npos)
+            end = commandLine.size();
+        const std::string word = commandLine.substr(start, end - start);
+        const std::size_t slash = word.find_last_of("/\\");
+        std::string program = slash == std::string::npos ? word : word.substr(slash + 1);
+        std::transform(program.begin(), program.end(), program.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        if (program == "vellamore" || program == "vellamore.exe")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 int DoorOnDrive(const std::string& drive)
 {
     const std::string setting = "VELLAMORE_DRIVE_R=" + drive;
@@ -99,8 +128,7 @@ int DoorOnDrive(const std::string& drive)
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const std::string environment = ReadFile(entry.path().string() + "/environ");
-        const std::string commandLine = ReadFile(entry.path().string() + "/cmdline");
-        if (commandLine.find("vellamore") != std::string::npos &&
+        if (RunsTheDoor(ReadFile(entry.path().string() + "/cmdline")) &&
             environment.find(setting + std::string(1, '\0')) != std::string::npos)
             return std::stoi(name);
     }

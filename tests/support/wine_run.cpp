@@ -59,23 +59,23 @@ ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& argu
     return UnderWine(tree, WindowsUnderTest(), {WindowsUnderTest().door}, arguments);
 }
 
-ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker,
-                             bool shared)
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, const std::string& release,
+                             const std::string& marker, bool shared)
 {
     const WindowsWidth& width = WindowsUnderTest();
-    std::vector<std::string> command = {width.testBbs, "--hold-lock", WindowsPath(directory), std::to_string(seconds),
+    std::vector<std::string> command = {width.testBbs, "--hold-lock", WindowsPath(directory), WindowsPath(release),
                                         WindowsPath(marker)};
     if (shared)
         command.push_back("shared");
     return UnderWine(tree, width, command, {});
 }
 
-ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker)
+ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, const std::string& release,
+                             const std::string& marker)
 {
     const WindowsWidth& width = WindowsUnderTest();
     return UnderWine(tree, width,
-                     {width.testBbs, "--hold-open", WindowsPath(file), std::to_string(seconds), WindowsPath(marker)},
-                     {});
+                     {width.testBbs, "--hold-open", WindowsPath(file), WindowsPath(release), WindowsPath(marker)}, {});
 }
 
 ProgramRun WineBbsRunOf(const WindowsWidth& bbs, const std::string& door, const BbsTree& tree, uint16_t port,

@@ -41,14 +41,15 @@ std::map<std::string, std::string> WineEnvironment(const BbsTree& tree, const Wi
 // vellamore.exe with the tree as drive R: and the tree's screen dump.
 ProgramRun WineDoorRun(const BbsTree& tree, const std::vector<std::string>& arguments);
 
-// The test BBS as another door that holds the lock of `directory` (a Linux
-// path) for `seconds`, whole or `shared`, writing `marker` (a Linux path)
-// once it has it.
-ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, int seconds, const std::string& marker,
-                             bool shared = false);
-// The test BBS as another door that holds `file` (a Linux path) open for
-// reading for `seconds`, writing `marker` once it has it open.
-ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, int seconds, const std::string& marker);
+// The test BBS as another door that holds the lock of `directory`, whole or
+// `shared`, writing `marker` once it has it and letting it go once the
+// file `release` is there (Linux paths all).
+ProgramRun WineLockHolderRun(const BbsTree& tree, const std::string& directory, const std::string& release,
+                             const std::string& marker, bool shared = false);
+// The test BBS as another door that holds `file` open for reading, from
+// `marker` written until `release` is there.
+ProgramRun WineOpenHolderRun(const BbsTree& tree, const std::string& file, const std::string& release,
+                             const std::string& marker);
 
 // The test BBS (tests/windows/test_bbs.cpp) with the same settings: it takes
 // a caller on loopback `port`, writes R:\DROP\`dropFile` from `dropText`

@@ -11,17 +11,17 @@
 // inheritable handle, as Windows BBSes hand it down. With --error-on-line
 // the same handle is the door's standard error too.
 //
-//   test_bbs.exe --hold-lock DIRECTORY SECONDS MARKER [shared]
+//   test_bbs.exe --hold-lock DIRECTORY RELEASE MARKER [shared]
 //
 // plays another door on the same node instead: it holds the lock of
-// DIRECTORY's VELLAMOR.LCK for SECONDS, whole as a door does while it
-// replaces a file there, or shared as one does while it opens a file, and
-// writes MARKER once it has it.
+// DIRECTORY's VELLAMOR.LCK, whole as a door does while it replaces a file
+// there, or shared as one does while it opens a file, writes MARKER once it
+// has it, and lets it go once the file RELEASE is there.
 //
-//   test_bbs.exe --hold-open FILE SECONDS MARKER
+//   test_bbs.exe --hold-open FILE RELEASE MARKER
 //
 // plays another door that reads FILE: it holds it open, shared as DOS
-// shares it, for SECONDS, and writes MARKER once it has it open.
+// shares it, from MARKER written until RELEASE is there.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -85,15 +85,25 @@ std::string Quoted(int argc, char** argv, int from)
 
 constexpr DWORD ShareWithEveryone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int HoldFor(int seconds, const char* marker)
+// A test that never releases what the holder holds has gone wrong: the
+// holder gives up after this long, failed.
+constexpr ULONGLONG LongestHoldMilliseconds = 180000;
+constexpr DWORD ReleaseLookMilliseconds = 10;
+
+int HoldUntil(const char* release, const char* marker)
 {
     if (!Write(marker, "held"))
         return Fail("writing the marker");
-    Sleep(static_cast<DWORD>(seconds) * 1000);
+    const ULONGLONG deadline = GetTickCount64() + LongestHoldMilliseconds;
+    while (GetFileAttributesA(release) == INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount64() >= deadline)
+            return Fail("waiting for the release");
+        Sleep(ReleaseLookMilliseconds);
+    }
     return 0;
 }
 
-int HoldLock(const char* directory, int seconds, const char* marker, bool shared)
+int HoldLock(const char* directory, const char* release, const char* marker, bool shared)
 {
     const std::string path = std::string(directory) + "\\VELLAMOR.LCK";
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, ShareWithEveryone, nullptr, OPEN_ALWAYS,
@@ -101,24 +111,24 @@ int HoldLock(const char* directory, int seconds, const char* marker, bool shared
     OVERLAPPED start{};
     if (file == INVALID_HANDLE_VALUE || !LockFileEx(file, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &start))
         return Fail("locking");
-    return HoldFor(seconds, marker);
+    return HoldUntil(release, marker);
 }
 
-int HoldOpen(const char* path, int seconds, const char* marker)
+int HoldOpen(const char* path, const char* release, const char* marker)
 {
     const HANDLE file = CreateFileA(path, GENERIC_READ, ShareWithEveryone, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return Fail("opening");
-    return HoldFor(seconds, marker);
+    return HoldUntil(release, marker);
 }
 
 int main(int argc, char** argv)
 {
     if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--hold-lock")
-        return HoldLock(argv[2], std::atoi(argv[3]), argv[4], argc == 6 && std::string(argv[5]) == "shared");
+        return HoldLock(argv[2], argv[3], argv[4], argc == 6 && std::string(argv[5]) == "shared");
     if (argc == 5 && std::string(argv[1]) == "--hold-open")
-        return HoldOpen(argv[2], std::atoi(argv[3]), argv[4]);
+        return HoldOpen(argv[2], argv[3], argv[4]);
     const bool errorOnLine = argc > 1 && std::string(argv[1]) == "--error-on-line";
     if (errorOnLine) {
         argv[1] = argv[0];

@@ -17,6 +17,7 @@
 #include "tests/support/door_waits.h"
 #include "tests/support/loopback.h"
 #include "tests/support/option_cases.h"
+#include "tests/support/process_waits.h"
 #include "tests/support/scripted_caller.h"
 #include "tests/support/silent_name_server.h"
 #include "tests/support/tmux_pane.h"
@@ -399,39 +400,44 @@ TEST(WindowsDoor, TheNodeFileKeepsItsNameInAMixedCaseTree)
 
 // Another door on the same node, played by the test BBS: it holds the node
 // directory's lock whole (as while it replaces a file there) or shared (as
-// while it opens one), or holds the node file open as a reader. The door
-// reaches its give-back a few seconds after its start. A lock held past the
-// wait's bound of 5 s fails the step that waited with access denied and
-// the node file stays; a lock let go within it, or a reader of the old
-// file, lets the door give the time back, leaving no file behind.
+// while it opens one), or holds the node file open as a reader. A lock held
+// throughout the door's run fails the step that waited, after the wait's
+// bound of 5 s, with access denied, and the node file stays; a lock let go
+// once the door sleeps in its wait for it, or a reader of the old file,
+// lets the door give the time back, leaving no file behind.
 TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheNodeFile)
 {
     enum class Holds { Whole, Shared, NodeFileOpen };
+    enum class Until { TheDoorEnds, TheDoorWaits };
     struct Case {
         const char* name;
         Holds holds;
-        int seconds; // from before the door starts
+        Until until;
         int exitCode;
         const char* report;
     };
     const std::vector<Case> cases = {
-        {"whole throughout: the open of userinfo.dat fails", Holds::Whole, 20, 5, "Runtime error 005 at 0001:0003.\r\n"},
-        {"shared throughout: the create of tnew.dat fails", Holds::Shared, 20, 5, "Runtime error 005 at 0001:0004.\r\n"},
-        // Let go 4 s or less into the door's wait.
-        {"whole, let go while the door waits", Holds::Whole, 8, 0, ""},
-        {"the node file open to a reader", Holds::NodeFileOpen, 12, 0, ""},
+        {"whole throughout: the open of userinfo.dat fails", Holds::Whole, Until::TheDoorEnds, 5,
+         "Runtime error 005 at 0001:0003.\r\n"},
+        {"shared throughout: the create of tnew.dat fails", Holds::Shared, Until::TheDoorEnds, 5,
+         "Runtime error 005 at 0001:0004.\r\n"},
+        {"whole, let go while the door waits", Holds::Whole, Until::TheDoorWaits, 0, ""},
+        {"the node file open to a reader", Holds::NodeFileOpen, Until::TheDoorEnds, 0, ""},
     };
     std::vector<std::unique_ptr<BbsTree>> trees;
+    std::vector<std::string> releases;
     std::vector<std::future<ProgramResult>> holders, doors;
+    std::vector<std::future<void>> letGo;
     for (const Case& c : cases) {
         trees.push_back(std::make_unique<BbsTree>());
         const BbsTree& tree = *trees.back();
         tree.WriteUserInfo(1, UserInfo());
         tree.WriteConfig({"GAP", "R:\\DROP\\", "SYSOP", "", "0"});
         const std::string marker = tree.HostPath("held");
+        releases.push_back(tree.HostPath("release"));
         const ProgramRun holder = c.holds == Holds::NodeFileOpen
-                                      ? WineOpenHolderRun(tree, tree.UserInfoPath(1), c.seconds, marker)
-                                      : WineLockHolderRun(tree, tree.NodeDirectory(1), c.seconds, marker,
+                                      ? WineOpenHolderRun(tree, tree.UserInfoPath(1), releases.back(), marker)
+                                      : WineLockHolderRun(tree, tree.NodeDirectory(1), releases.back(), marker,
                                                           c.holds == Holds::Shared);
         holders.push_back(std::async(std::launch::async, [holder] { return RunVellamore(holder); }));
         ASSERT_TRUE(WaitForFile(marker)) << c.name;
@@ -441,11 +447,23 @@ TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheN
             local.standardInput = "JOHN SMITH\r\n";
             return RunVellamore(local);
         }));
+        if (c.until == Until::TheDoorWaits) {
+            // The door's only sleep before its give-back is its wait for the lock.
+            letGo.push_back(std::async(std::launch::async, [&tree, release = releases.back()] {
+                const std::string drive = WindowsPath(tree.root());
+                WaitUntil([&drive] {
+                    const int door = DoorOnDrive(drive);
+                    return door > 0 && SleepsInAWait(door);
+                });
+                WriteFile(release, "");
+            }));
+        }
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const ProgramResult result = doors[i].get();
+        WriteFile(releases[i], "");
         EXPECT_EQ(holders[i].get().exitCode, 0);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardOutput << result.standardError;
         EXPECT_EQ(result.standardOutput, c.report);
@@ -459,6 +477,8 @@ TEST(WindowsDoor, AnotherDoorOnTheNodeIsWaitedForWithinTheBoundAndNeverLosesTheN
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"VELLAMOR.LCK", "userinfo.dat"}));
     }
+    for (std::future<void>& released : letGo)
+        released.get();
 }
 
 // A node left by a door ended between the two name changes of its rewrite:
