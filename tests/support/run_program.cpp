@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
+#include <regex>
+#include <semaphore.h>
 #include <sstream>
 #include <stdexcept>
-#include <regex>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +97,50 @@ void ExecProgram(const std::vector<std::string>& arguments, const std::vector<st
 
 namespace {
 
+// libfaketime keeps the faked clock of a process and its children in a
+// shared memory and a semaphore named by that process's id, and removes
+// them only when the process ends through exit(): the door ends through
+// _exit (and TerminateProcess under Wine), a killed run not at all. Left
+// there, they answer for the next process that gets the id.
+void RemoveFakeClockOf(pid_t pid)
+{
+    const std::string id = std::to_string(pid);
+    shm_unlink(("/faketime_shm_" + id).c_str());
+    sem_unlink(("/faketime_sem_" + id).c_str());
+}
+
+// Those of processes gone long ago, once per test program.
+void RemoveStaleFakeClocks()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+            const std::string name = entry.path().filename().string();
+            for (const std::string prefix : {"faketime_shm_", "sem.faketime_sem_"}) {
+                if (name.rfind(prefix, 0) != 0)
+                    continue;
+                const std::string id = name.substr(prefix.size());
+                if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos &&
+                    !std::filesystem::exists("/proc/" + id, error))
+                    std::filesystem::remove(entry.path(), error);
+            }
+        }
+    });
+}
+
+// Reaps `child` once it has ended (`block`: waits for that), its fake clock
+// removed first, while its id is still its own; false while it runs.
+bool ReapOnceEnded(pid_t child, bool block, int& status, rusage& usage)
+{
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0 ||
+        ended.si_pid != child)
+        return false;
+    RemoveFakeClockOf(child);
+    return wait4(child, &status, 0, &usage) == child;
+}
+
 // Whether a command line (/proc's, its words apart by NULs) runs the door:
 // one of its words names the program vellamore or vellamore.exe, as the
 // Linux door, a launcher (qemu, Wine) or Wine's own record of the Windows
@@ -137,6 +184,7 @@ int DoorOnDrive(const std::string& drive)
 
 ProgramResult RunVellamore(const ProgramRun& run)
 {
+    RemoveStaleFakeClocks();
     int input[2], output[2], error[2];
     // Close-on-exec, so that programs started side by side from other threads
     // do not hold each other's pipes open.
@@ -205,7 +253,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
     rusage usage{};
     bool reaped = false;
     while (openOutputs > 0 || (log >= 0 && !reaped)) {
-        if (log >= 0 && wait4(child, &status, WNOHANG, &usage) == child) {
+        if (log >= 0 && ReapOnceEnded(child, false, status, usage)) {
             reaped = true;
             break;
         }
@@ -262,7 +310,7 @@ ProgramResult RunVellamore(const ProgramRun& run)
         if (fd >= 0)
             close(fd);
     if (!reaped)
-        wait4(child, &status, 0, &usage);
+        ReapOnceEnded(child, true, status, usage);
     if (log >= 0) {
         result.standardOutput = ReadFile(logPath);
         close(log);
