@@ -134,8 +134,9 @@ TEST(WindowsDoor, The64BitBbsHandsTheCallersSocketToThe32BitDoor)
     const std::vector<std::string> before = UserInfo();
     ASSERT_EQ(windows.userInfo.size(), before.size());
     for (std::size_t line = 0; line < before.size(); ++line) {
-        if (line != 7)
+        if (line != 7) {
             EXPECT_EQ(windows.userInfo[line], before[line]) << "line " << line + 1;
+        }
     }
     EXPECT_NE(windows.userInfo[7], before[7]) << "the minutes of the call are given back";
     ASSERT_TRUE(windows.screen.valid());
