@@ -243,7 +243,8 @@ TEST(WindowsDoor, AConfigurationFileThatIsADeviceOrMissingIsReportedOnTheScreenA
         run.fakeTime = DoorTime;
         const ProgramResult result = RunVellamore(run);
         const std::string message = "\xFE ERROR: Unable to open file '" + std::string(name) + "'!";
-        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.exitCode, 0) << "ended by signal " << result.endingSignal << ", timed out " << result.timedOut
+                                      << "\n" << result.standardError;
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.standardError, message + "\r\n");
         const ScreenImage screen = tree.Screen();
