@@ -15,8 +15,8 @@ public:
     // At most this much read ahead; the thread waits for room beyond it.
     static constexpr std::size_t ReadAheadLimit = 4096;
 
-    // The thread starts at once; with `readAtOnce` false it reads nothing
-    // until ReadFromNowOn.
+    // The thread starts at once, and runs when the reader is made; with
+    // `readAtOnce` false it reads nothing until ReadFromNowOn.
     explicit PipeReader(HANDLE input, bool readAtOnce = true);
     ~PipeReader();
     PipeReader(const PipeReader&) = delete;
