@@ -3,9 +3,8 @@
 // line (the console is the local screen's).
 #include "platform/virtual_pc/os/line_signals.h"
 
-#include <thread>
-
 #include "platform/virtual_pc/links/open_link.h"
+#include "platform/windows/links/running_thread.h"
 
 void InstallLineSignalHandlers() {}
 
@@ -17,4 +16,4 @@ void RestoreLineTerminals() {}
 
 // Windows delivers no signal to a thread; a console event runs a handler
 // thread of its own.
-void StartThreadWithoutSignals(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+void StartThreadWithoutSignals(std::function<void()> work) { StartRunningThread(std::move(work)); }

@@ -5,15 +5,14 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/windows/links/running_thread.h"
 
 struct PipeReader::Shared {
     HANDLE input;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::mutex mutex;
     std::condition_variable room;
-    std::condition_variable running;
-    bool started = false;
     std::string waiting;
     bool ended = false;
     bool abandoned = false;
@@ -33,8 +32,6 @@ void ReadOn(const std::shared_ptr<PipeReader::Shared>& shared)
     char bytes[ReadSize];
     {
         std::unique_lock<std::mutex> lock(shared->mutex);
-        shared->started = true;
-        shared->running.notify_all();
         shared->room.wait(lock, [&] { return shared->abandoned || shared->reading; });
         if (shared->abandoned)
             return;
@@ -62,13 +59,7 @@ PipeReader::PipeReader(HANDLE input, bool readAtOnce) : shared_(std::make_shared
 {
     shared_->input = input;
     shared_->reading = readAtOnce;
-    std::thread(ReadOn, shared_).detach();
-    // Under Wine, a process that ends while one of its threads is still
-    // being made can die by a signal instead of giving its exit code; a
-    // door that ends at once on a set-up error would. The reader is made
-    // only once its thread runs.
-    std::unique_lock<std::mutex> lock(shared_->mutex);
-    shared_->running.wait(lock, [this] { return shared_->started; });
+    StartRunningThread([shared = shared_] { ReadOn(shared); });
 }
 
 void PipeReader::ReadFromNowOn()
