@@ -134,11 +134,18 @@ void RemoveStaleFakeClocks()
 bool ReapOnceEnded(pid_t child, bool block, int& status, rusage& usage)
 {
     siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0 ||
-        ended.si_pid != child)
+    int looked;
+    do
+        looked = waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    while (looked != 0 && errno == EINTR);
+    if (looked != 0 || ended.si_pid != child)
         return false;
     RemoveFakeClockOf(child);
-    return wait4(child, &status, 0, &usage) == child;
+    pid_t reaped;
+    do
+        reaped = wait4(child, &status, 0, &usage);
+    while (reaped < 0 && errno == EINTR);
+    return reaped == child;
 }
 
 // Whether a command line (/proc's, its words apart by NULs) runs the door:
